@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sorvan {
+
+// As a form's values are written: a space is "+", and any byte but a letter, a digit or one of "-_.~" is "%XX".
+std::string url_encode(std::string_view text);
+
+// A "%" too near the end to start an escape is dropped.
+std::string url_decode(std::string_view text);
+
+}  // namespace sorvan
