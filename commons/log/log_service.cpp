@@ -47,6 +47,8 @@ bool open_log_file(const std::string& path, uint32_t max_size, const log_sink_fa
   return another_thread_won || sink->open(path, max_size, log_filter);
 }
 
+std::shared_ptr<log_sink> get_log_sink() { return current_sink().get(); }
+
 void stop_log_service() { current_sink().take(); }
 
 bool write_log(LogLevel level, const char* text) {

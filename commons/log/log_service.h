@@ -29,6 +29,9 @@ using log_sink_factory = std::function<std::shared_ptr<log_sink>()>;
 // set_log_file() may yet give it one.
 bool open_log_file(const std::string& path, uint32_t max_size, const log_sink_factory& make_sink);
 
+// Null when there is none.
+std::shared_ptr<log_sink> get_log_sink();
+
 // Lines are lost from now on. A thread that is writing one just now finishes it before the sink goes.
 void stop_log_service();
 
