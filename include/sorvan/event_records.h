@@ -2,18 +2,9 @@
 
 #include <cstdint>
 
-namespace sorvan {
+#include "sorvan/quality.h"
 
-/// How good a network or a stream is. Events carry it as an int.
-enum Quality : int {
-  kQualityUnknown = 0,
-  kQualityExcellent = 1,
-  kQualityGood = 2,
-  kQualityPoor = 3,
-  kQualityBad = 4,
-  kQualityVeryBad = 5,
-  kQualityDown = 6,
-};
+namespace sorvan {
 
 /// Why a remote user is gone. Events carry it as an int.
 enum OfflineReason : int {
