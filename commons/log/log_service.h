@@ -22,6 +22,8 @@ class log_sink {
   virtual void flush() = 0;
 };
 
+inline constexpr uint32_t kMaxLogFileSize = 0x40000;
+
 // Returns null when no sink can be had.
 using log_sink_factory = std::function<std::shared_ptr<log_sink>()>;
 

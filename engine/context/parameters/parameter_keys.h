@@ -1,0 +1,22 @@
+// The keys that more than one file has to spell. Those of the stored values are listed in call_parameters.h.
+#pragma once
+
+namespace sorvan::keys {
+
+inline constexpr char kMasterKey[] = "rtc.encryption.master_key";
+inline constexpr char kRenewDynamicKey[] = "rtc.renew_dynamic_key";
+
+// Operations of the call context.
+inline constexpr char kLogFile[] = "rtc.log_file";
+inline constexpr char kLogFilter[] = "rtc.log_filter";
+inline constexpr char kRequestStream[] = "rtc.video.request_stream";
+inline constexpr char kStartRecordingService[] = "rtc.api.start_recording_service";
+inline constexpr char kStopRecordingService[] = "rtc.api.stop_recording_service";
+inline constexpr char kCallId[] = "rtc.call_id";
+inline constexpr char kAddRefMediaEngine[] = "rtc.addref_media_engine";
+inline constexpr char kDelRefMediaEngine[] = "rtc.delref_media_engine";
+
+// Names a file for the media library to play.
+inline constexpr char kStartPlaybackTest[] = "che.audio.test.start_playback_device";
+
+}  // namespace sorvan::keys
