@@ -34,7 +34,11 @@ struct Timer {
 };
 
 std::atomic<uint64_t> currentTick = kFirstTick;
-std::vector<event_base*> drivenLoops;
+std::vector<event_engine*> drivenLoops;
+
+bool isDriven(const event_base* base) {
+  return std::ranges::any_of(drivenLoops, [&](const event_engine* loop) { return loop->base() == base; });
+}
 
 // Locked, because an engine that runs its loop on a thread of its own makes timers too. Those never fire.
 class Schedule {
@@ -55,7 +59,7 @@ class Schedule {
     for (const auto& [appointment, scheduled] : timers_) {
       Timer* timer = scheduled;
       if (appointment.first > limit) break;
-      if (std::count(drivenLoops.begin(), drivenLoops.end(), timer->base) == 0) continue;
+      if (!isDriven(timer->base)) continue;
       currentTick = std::max(currentTick.load(), appointment.first);
       timers_.erase(timer->appointment);
       if (timer->repeat && timer->intervalMs > 0) armLocked(*timer);
@@ -82,9 +86,9 @@ Schedule& schedule() {
 }
 
 // Whether any callback ran.
-bool runOnce(event_base* base) {
-  event_base_loop(base, EVLOOP_NONBLOCK);
-  return event_base_get_max_events(base, EVENT_BASE_COUNT_ACTIVE, /*clear=*/1) > 0;
+bool runOnce(event_engine& loop) {
+  loop.run_ready();
+  return event_base_get_max_events(loop.base(), EVENT_BASE_COUNT_ACTIVE, /*clear=*/1) > 0;
 }
 
 }  // namespace
@@ -113,14 +117,14 @@ void event_timer::stop() { schedule().disarm(*state_); }
 
 namespace test {
 
-DrivenLoop::DrivenLoop(event_engine& engine) : base_(engine.base()) { drivenLoops.push_back(base_); }
-DrivenLoop::~DrivenLoop() { std::erase(drivenLoops, base_); }
+DrivenLoop::DrivenLoop(event_engine& engine) : engine_(engine) { drivenLoops.push_back(&engine_); }
+DrivenLoop::~DrivenLoop() { std::erase(drivenLoops, &engine_); }
 
 void settle() {
   for (bool busy = true; busy;) {
     busy = false;
     // By index: a callback may make another loop.
-    for (size_t i = 0; i < drivenLoops.size(); ++i) busy |= runOnce(drivenLoops[i]);
+    for (size_t i = 0; i < drivenLoops.size(); ++i) busy |= runOnce(*drivenLoops[i]);
   }
 }
 

@@ -20,7 +20,7 @@ class DrivenLoop {
   DrivenLoop& operator=(const DrivenLoop&) = delete;
 
  private:
-  event_base* base_;
+  event_engine& engine_;
 };
 
 // A loop of the test's own.
