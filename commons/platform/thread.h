@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
+#include <thread>
 
 namespace sorvan {
 
 enum class ThreadPriority { lowest, belowNormal, normal, aboveNormal, highest, timeCritical };
+
+// Not joinable when the system has no room for another thread.
+std::thread try_start_thread(std::function<void()> body);
 
 // Names the calling thread for debuggers, which may see only the beginning of a long name.
 void set_thread_name(std::string_view name);

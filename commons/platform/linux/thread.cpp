@@ -5,10 +5,20 @@
 #include <unistd.h>
 
 #include <array>
+#include <system_error>
+#include <utility>
 
 #include "sorvan/error_code.h"
 
 namespace sorvan {
+
+std::thread try_start_thread(std::function<void()> body) {
+  try {
+    return std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
 
 void set_thread_name(std::string_view name) {
   // The kernel refuses a longer name rather than cutting it.
