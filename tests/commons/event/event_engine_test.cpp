@@ -1,0 +1,103 @@
+#include "commons/event/event_engine.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <vector>
+
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
+#include <gmock/gmock.h>
+
+#include "tests/commons/net/socket_helpers.h"
+#include "tests/support/log_capture.h"
+
+namespace sorvan::test {
+namespace {
+
+struct Connection : tcp_listener {
+  void on_read(bufferevent* connection) override {
+    bufferevent_write_buffer(connection, bufferevent_get_input(connection));
+  }
+  void on_event(bufferevent*, short events) override { ended = ends_connection(events); }
+
+  bool ended = false;
+};
+
+TEST(EventEngineTest, IsMerelyInvalidWhenDescriptorsRunOut) {
+  rlimit usual{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
+  const int firstFree = dup(STDERR_FILENO);
+  close(firstFree);
+
+  std::vector<bool> valid;
+  for (rlim_t spare = 0; spare < 16; ++spare) {
+    const rlimit tight{.rlim_cur = firstFree + spare, .rlim_max = usual.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &tight);
+    const bool isValid = event_engine().is_valid();
+    setrlimit(RLIMIT_NOFILE, &usual);
+    valid.push_back(isValid);
+  }
+  EXPECT_FALSE(valid.front());
+  EXPECT_TRUE(valid.back());
+}
+
+TEST(EventEngineTest, BindsTheNextPortWhenOneIsTaken) {
+  TestLoop loop;
+  const LogCapture log;
+  std::string address;
+  uint16_t taken = 0;
+  const auto first = loop.create_udp_socket({}, AF_INET, address, taken, 1);
+
+  uint16_t port = taken;
+  EXPECT_FALSE(loop.create_udp_socket({}, AF_INET, address, port, 1)->is_bound());
+  EXPECT_EQ(errno, EADDRINUSE);
+
+  port = taken;
+  EXPECT_TRUE(loop.create_udp_socket({}, AF_INET, address, port, 20)->is_bound());
+  EXPECT_GT(port, taken);
+  EXPECT_EQ(log.count(LogLevel::warning, "try 20 to bind on port " + std::to_string(taken) + " failed"), 1);
+}
+
+TEST(EventEngineTest, ServesAnAttachedSocketUntilItEnds) {
+  TestLoop loop;
+  std::array<int, 2> ends{};
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends.data()), 0);
+  Connection echo;
+  ASSERT_EQ(loop.attach(ends[0], echo), 0);
+
+  char byte = 0;
+  ASSERT_EQ(write(ends[1], "x", 1), 1);
+  settle();
+  EXPECT_EQ(read(ends[1], &byte, 1), 1);
+  EXPECT_EQ(byte, 'x');
+
+  close(ends[1]);
+  settle();
+  EXPECT_TRUE(echo.ended);
+  EXPECT_EQ(fcntl(ends[0], F_GETFD), -1);
+}
+
+// The signal would end this process.
+TEST(EventEngineTest, AWriteToAVanishedPeerRaisesNoSignal) {
+  const auto inherited = std::signal(SIGPIPE, SIG_DFL);
+  event_engine engine;
+  std::array<int, 2> ends{};
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends.data()), 0);
+  Connection echo;
+  engine.attach(ends[0], echo);
+  ASSERT_EQ(write(ends[1], "x", 1), 1);
+  shutdown(ends[1], SHUT_RD);
+
+  engine.run();
+
+  EXPECT_TRUE(echo.ended);
+  sigset_t blocked;
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  EXPECT_EQ(sigismember(&blocked, SIGPIPE), 0);
+  EXPECT_EQ(std::signal(SIGPIPE, inherited), SIG_DFL);
+  close(ends[1]);
+}
+
+}  // namespace
+}  // namespace sorvan::test
