@@ -2,14 +2,14 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "commons/log/log.h"
+#include "commons/platform/environment.h"
+#include "commons/util/split.h"
 
 namespace sorvan {
 namespace {
@@ -35,12 +35,10 @@ std::optional<Number> parseNumber(std::string_view text) {
 
 std::optional<std::vector<std::string>> parseAddresses(std::string_view text) {
   std::vector<std::string> addresses;
-  if (text.empty()) return addresses;
-  for (size_t begin = 0; begin <= text.size();) {
-    const size_t end = std::min(text.find(',', begin), text.size());
-    const std::string& address = addresses.emplace_back(trimmed(text.substr(begin, end - begin)));
+  split(text, ',', addresses);
+  for (std::string& address : addresses) {
+    address = std::string(trimmed(address));
     if (!isAddress(AF_INET, address) && !isAddress(AF_INET6, address)) return std::nullopt;
-    begin = end + 1;
   }
   return addresses;
 }
@@ -127,7 +125,7 @@ Settings defaultSettings() {
 Settings settingsFromEnvironment() {
   Settings settings = defaultSettings();
   for (const Variable& variable : kVariables) {
-    if (const char* text = secure_getenv(variable.name)) take(variable, text, settings);
+    if (const auto text = get_environment_variable(variable.name)) take(variable, text->c_str(), settings);
   }
   return settings;
 }

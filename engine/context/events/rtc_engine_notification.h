@@ -80,6 +80,9 @@ class RtcEngineNotification : public sigslot::has_slots {
   void onAudioVolumeIndication(const AudioVolumeInfo* speakers, uint32_t count, int totalVolume);
   void ignoreMediaEngineEvent(int /*code*/) {}
 
+  // What EngineContext::notify() says has no event, so the application never hears it.
+  void notify(int /*code*/, const char* /*text*/) {}
+
  private:
   enum class JoinState { none, joined, rejoined, interrupted };
 
