@@ -4,6 +4,7 @@
 
 #include "commons/monitor/network_query.h"
 #include "commons/platform/thread.h"
+#include "commons/time/clock.h"
 
 namespace sorvan {
 namespace {
@@ -30,15 +31,26 @@ std::optional<uint64_t> NetworkMonitorImpl::poll_interval_ms(const network_info_
 }
 
 void NetworkMonitorImpl::thread_proc() {
-  std::optional<uint64_t> timeout_ms;
+  std::optional<uint64_t> interval_ms;
+  while (await_next_look(interval_ms)) {
+    const network_info_t info = get_network_info();
+    interval_ms = poll_interval_ms(info);
+    on_change_(info);
+  }
+}
+
+bool NetworkMonitorImpl::await_next_look(std::optional<uint64_t> timeout_ms) {
+  const uint64_t deadline = tick_ms() + timeout_ms.value_or(0);
   for (;;) {
     const wake_event::Cause cause = stop_event_.wait({watch_.descriptor()}, timeout_ms);
-    if (cause == wake_event::Cause::signal) return;
-    if (cause == wake_event::Cause::descriptor && !watch_.take_changes()) continue;
+    if (cause == wake_event::Cause::signal) return false;
+    if (watch_.take_changes()) return true;
+    if (!timeout_ms) continue;
 
-    const network_info_t info = get_network_info();
-    timeout_ms = poll_interval_ms(info);
-    on_change_(info);
+    // Notices of no concern to us must not put the poll off.
+    const uint64_t now = tick_ms();
+    if (cause == wake_event::Cause::timeout || now >= deadline) return true;
+    timeout_ms = deadline - now;
   }
 }
 

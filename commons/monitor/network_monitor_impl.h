@@ -25,6 +25,8 @@ class NetworkMonitorImpl {
 
  private:
   void thread_proc();
+  // False when it is time to stop.
+  bool await_next_look(std::optional<uint64_t> timeout_ms);
 
   std::function<void(const network_info_t&)> on_change_;
   address_watch watch_;

@@ -13,17 +13,17 @@
 
 #include "commons/platform/linux/netlink.h"
 #include "commons/platform/wifi.h"
+#include "commons/util/raw_bytes.h"
 
 namespace sorvan {
 namespace {
 
 using netlink::find_attribute;
-using netlink::read;
 using netlink::skip;
 
 // Empty unless the bytes are an address of that family, and it is IPv4 or IPv6.
 std::string address_text(int family, std::string_view bytes) {
-  const auto address = read<in6_addr>(bytes);
+  const auto address = from_bytes<in6_addr>(bytes);
   std::array<char, INET6_ADDRSTRLEN> text{};
   return !bytes.empty() && inet_ntop(family, &address, text.data(), text.size()) != nullptr ? text.data() : "";
 }
@@ -58,8 +58,8 @@ class adapter_survey {
 
   template <class Header>
   int dump(uint16_t type, void (adapter_survey::*add)(const Header&, std::string_view attributes)) {
-    return netlink::dump(NETLINK_ROUTE, type, netlink::to_bytes(Header{}), [&](std::string_view entry) {
-      (this->*add)(read<Header>(entry), skip(entry, sizeof(Header)));
+    return netlink::dump(NETLINK_ROUTE, type, to_bytes(Header{}), [&](std::string_view entry) {
+      (this->*add)(from_bytes<Header>(entry), skip(entry, sizeof(Header)));
     });
   }
 
@@ -90,11 +90,11 @@ class adapter_survey {
 
   void add_route(const rtmsg& route, std::string_view attributes) {
     if (route.rtm_dst_len != 0 || route.rtm_table != RT_TABLE_MAIN) return;
-    const auto metric = read<uint32_t>(find_attribute(attributes, RTA_PRIORITY));
-    add_gateway(read<int>(find_attribute(attributes, RTA_OIF)), route.rtm_family, metric, attributes);
+    const auto metric = from_bytes<uint32_t>(find_attribute(attributes, RTA_PRIORITY));
+    add_gateway(from_bytes<int>(find_attribute(attributes, RTA_OIF)), route.rtm_family, metric, attributes);
 
     for (std::string_view hops = find_attribute(attributes, RTA_MULTIPATH); !hops.empty();) {
-      const auto hop = read<rtnexthop>(hops);
+      const auto hop = from_bytes<rtnexthop>(hops);
       if (hop.rtnh_len < sizeof hop) break;
       add_gateway(hop.rtnh_ifindex, route.rtm_family, metric, skip(hops.substr(0, hop.rtnh_len), sizeof hop));
       hops = skip(hops, hop.rtnh_len);

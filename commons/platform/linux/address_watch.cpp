@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "commons/platform/linux/netlink.h"
+#include "commons/util/raw_bytes.h"
 
 namespace sorvan {
 namespace {
@@ -17,7 +18,7 @@ constexpr int kMaxNoticesPerCall = 256;
 
 bool matters(uint16_t type, std::string_view body) {
   const bool is_route = type == RTM_NEWROUTE || type == RTM_DELROUTE;
-  return !is_route || netlink::read<rtmsg>(body).rtm_dst_len == 0;
+  return !is_route || from_bytes<rtmsg>(body).rtm_dst_len == 0;
 }
 
 }  // namespace

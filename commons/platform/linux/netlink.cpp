@@ -3,6 +3,9 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <optional>
+
+#include "commons/util/raw_bytes.h"
 
 namespace sorvan::netlink {
 namespace {
@@ -14,7 +17,7 @@ constexpr size_t kMaxDatagramSize = 32768;
 
 std::string_view find_attribute(std::string_view attributes, uint16_t type) {
   for (;;) {
-    const auto header = read<nlattr>(attributes);
+    const auto header = from_bytes<nlattr>(attributes);
     if (header.nla_len < sizeof header || header.nla_len > attributes.size()) return {};
     if ((header.nla_type & NLA_TYPE_MASK) == type) return skip(attributes.substr(0, header.nla_len), sizeof header);
     attributes = skip(attributes, header.nla_len);
@@ -36,7 +39,7 @@ int receive(const file_descriptor& socket, const std::function<void(uint16_t, st
   if (size < 0) return errno;
 
   for (std::string_view rest = std::string_view(datagram).substr(0, size); !rest.empty();) {
-    const auto header = read<nlmsghdr>(rest);
+    const auto header = from_bytes<nlmsghdr>(rest);
     if (header.nlmsg_len < sizeof header || header.nlmsg_len > rest.size()) return EMSGSIZE;
     on_message(header.nlmsg_type, skip(rest.substr(0, header.nlmsg_len), sizeof header));
     rest = skip(rest, header.nlmsg_len);
@@ -60,7 +63,7 @@ int dump(int protocol, uint16_t type, std::string_view request, const std::funct
   while (!result) {
     const int error = receive(socket, [&](uint16_t kind, std::string_view body) {
       if (kind == NLMSG_DONE || kind == NLMSG_ERROR) {
-        result = -read<int>(body);
+        result = -from_bytes<int>(body);
       } else {
         on_entry(body);
       }

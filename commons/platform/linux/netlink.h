@@ -5,28 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "commons/platform/file_descriptor.h"
 
 namespace sorvan::netlink {
-
-template <class T>
-std::string to_bytes(const T& value) {
-  return {reinterpret_cast<const char*>(&value), sizeof value};
-}
-
-// The value at the front of `bytes`; zeros stand in for what is missing.
-template <class T>
-T read(std::string_view bytes) {
-  T value{};
-  if (!bytes.empty()) std::memcpy(&value, bytes.data(), std::min(bytes.size(), sizeof value));
-  return value;
-}
 
 // What follows a header or a record of `size` bytes and its padding.
 inline std::string_view skip(std::string_view bytes, size_t size) {

@@ -6,13 +6,12 @@
 #include <algorithm>
 
 #include "commons/platform/linux/netlink.h"
+#include "commons/util/raw_bytes.h"
 
 namespace sorvan {
 namespace {
 
 using netlink::find_attribute;
-using netlink::read;
-using netlink::to_bytes;
 
 constexpr uint32_t kKhzPerMhz = 1000;
 
@@ -29,12 +28,12 @@ std::optional<uint16_t> find_wifi_family() {
   std::optional<uint16_t> id;
   dump(GENL_ID_CTRL, CTRL_CMD_GETFAMILY, {}, [&](std::string_view family) {
     if (find_attribute(family, CTRL_ATTR_FAMILY_NAME) != kTerminatedName) return;
-    id = read<uint16_t>(find_attribute(family, CTRL_ATTR_FAMILY_ID));
+    id = from_bytes<uint16_t>(find_attribute(family, CTRL_ATTR_FAMILY_ID));
   });
   return id;
 }
 
-int index_of(std::string_view interface) { return read<int>(find_attribute(interface, NL80211_ATTR_IFINDEX)); }
+int index_of(std::string_view interface) { return from_bytes<int>(find_attribute(interface, NL80211_ATTR_IFINDEX)); }
 
 std::string only_adapter(int index) {
   return to_bytes(nlattr{.nla_len = sizeof(nlattr) + sizeof index, .nla_type = NL80211_ATTR_IFINDEX}) + to_bytes(index);
@@ -47,10 +46,10 @@ int quality_of(int rssi_dbm) {
 }
 
 void read_access_point(std::string_view station, wifi_link& link) {
-  link.bssid = read<bssid_t>(find_attribute(station, NL80211_ATTR_MAC));
+  link.bssid = from_bytes<bssid_t>(find_attribute(station, NL80211_ATTR_MAC));
   const auto signal = find_attribute(find_attribute(station, NL80211_ATTR_STA_INFO), NL80211_STA_INFO_SIGNAL);
   if (signal.empty()) return;
-  link.rssi_dbm = read<int8_t>(signal);
+  link.rssi_dbm = from_bytes<int8_t>(signal);
   link.quality = quality_of(*link.rssi_dbm);
 }
 
@@ -72,7 +71,7 @@ std::optional<wifi_link> get_wifi_link(int adapter_index) {
   dump(*family, NL80211_CMD_GET_INTERFACE, {}, [&](std::string_view interface) {
     if (index_of(interface) != adapter_index) return;
     link.ssid = find_attribute(interface, NL80211_ATTR_SSID);
-    link.frequency_khz = read<uint32_t>(find_attribute(interface, NL80211_ATTR_WIPHY_FREQ)) * kKhzPerMhz;
+    link.frequency_khz = from_bytes<uint32_t>(find_attribute(interface, NL80211_ATTR_WIPHY_FREQ)) * kKhzPerMhz;
   });
   // The first station that a client knows is its access point.
   dump(*family, NL80211_CMD_GET_STATION, only_adapter(adapter_index), [&](std::string_view station) {
