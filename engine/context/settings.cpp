@@ -67,8 +67,8 @@ std::optional<std::string> parseWebHost(std::string_view text) {
 // Each reader takes a well-formed text into its field, and leaves the settings alone otherwise.
 template <auto Field, auto Parse>
 bool readField(std::string_view text, Settings& settings) {
-  auto value = Parse(text);
-  if (value) settings.*Field = *std::move(value);
+  const auto value = Parse(text);
+  if (value) settings.*Field = *value;
   return value.has_value();
 }
 

@@ -99,9 +99,10 @@ class ParameterHelperWithSink final : public ParameterHelper<T>, public Paramete
 
 // Hands what is set to its sink, and stores nothing.
 template <class T>
-class TriggerParameterHelperWithSink final : public IRtcParameter, public ParameterSink<T> {
+class TriggerParameterHelperWithSink : public IRtcParameter, public ParameterSink<T> {
  public:
   TriggerParameterHelperWithSink(ParameterRegistry& registry, const char* key) : registration_(registry, key, *this) {}
+  virtual ~TriggerParameterHelperWithSink() = default;
 
   int set(const std::string& /*key*/, const JsonWrapper& json) override {
     T value;

@@ -1,5 +1,8 @@
 #include "engine/context/engine_context.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -107,6 +110,23 @@ TEST(EngineContext, EndsARunningCallWhileAllThatTheCallUsesStillStands) {
   const LogCapture logs;
   engine.reset();
   EXPECT_EQ(logs.count("***ECHO TEST END"), 1);
+}
+
+TEST(EngineContext, SaysSoWhenTheSystemHasNoRoomForItsLoop) {
+  // Too few for a loop, but enough for the pipe through which a sanitizer probes memory.
+  constexpr int kSpareDescriptors = 2;
+  const int firstFree = dup(STDERR_FILENO);
+  close(firstFree);
+  rlimit usual{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
+  const rlimit tight{static_cast<rlim_t>(firstFree + kSpareDescriptors), usual.rlim_max};
+
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const bool valid = EngineContext(EngineContextParams{}).isValid();
+  setrlimit(RLIMIT_NOFILE, &usual);
+
+  EXPECT_FALSE(valid);
+  EXPECT_TRUE(EngineContext(EngineContextParams{}).isValid());
 }
 
 }  // namespace
