@@ -13,6 +13,8 @@
 #include "engine/context/engine_profile.h"
 #include "engine/context/video_profiles.h"
 #include "engine/packets/commands.h"
+#include "report/cache/cache_manager.h"
+#include "report/channel/report_service.h"
 
 namespace sorvan {
 namespace {
@@ -33,6 +35,7 @@ EngineContext::EngineContext(EngineContextParams params)
   if (!isValid()) return;
   eventEngine_.set_priorities(kLoopPriorities);
   resolver_ = std::make_unique<dns_resolver>();
+  cacheManager_ = std::make_unique<CacheManager>(*this);
   networkMonitor_ = std::make_unique<NetworkMonitor>(std::move(params.onNetworkReport));
 }
 
@@ -42,7 +45,12 @@ EngineContext::~EngineContext() {
 
 bool EngineContext::setDataDirectory(const CmdStartService& command) {
   dataDirectory_ = command.dataDir;
-  return false;
+  return cacheManager_->open();
+}
+
+ReportService& EngineContext::getReportService() {
+  if (!reportService_) reportService_ = std::make_unique<ReportService>(*this);
+  return *reportService_;
 }
 
 const network_info_t& EngineContext::networkInfo() const { return networkMonitor_->networkInfo(); }
@@ -50,7 +58,9 @@ const network_info_t& EngineContext::networkInfo() const { return networkMonitor
 int EngineContext::preferredAddressFamily() const { return networkInfo().is_ipv6_only() ? AF_INET6 : AF_INET; }
 
 std::unique_ptr<dns_request_handle> EngineContext::resolveHost(const void* owner, const std::string& host,
-                                                               ResolveCallback done, bool /*useCache*/) {
+                                                               ResolveCallback done, bool useCache) {
+  if (host.empty()) return nullptr;
+  if (useCache) return cacheManager_->resolve(owner, host, std::move(done));
   resolver_->resolve(owner, std::move(done), eventEngine_.base(), host, AF_INET, SOCK_STREAM, IPPROTO_TCP, 0);
   return std::make_unique<dns_request_handle>(*resolver_, owner);
 }

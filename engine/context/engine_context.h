@@ -19,11 +19,13 @@
 
 namespace sorvan {
 
+class CacheManager;
 class dns_request_handle;
 class dns_resolver;
 class IPacketObserver;
 class IRtcEngineEventHandler;
 class NetworkMonitor;
+class ReportService;
 struct CmdStartService;
 
 struct EngineContextParams {
@@ -72,13 +74,18 @@ class EngineContext {
   RtcEngineNotification& notification() { return notification_; }
   ParameterRegistry& getParameterRegistry() { return parameters_; }
 
+  CacheManager& cacheManager() { return *cacheManager_; }
+  // Made when it is first needed.
+  ReportService& getReportService();
+
   NetworkMonitor& getNetworkMonitor() { return *networkMonitor_; }
   const network_info_t& networkInfo() const;
   // AF_INET6 on a network that has nothing else, otherwise AF_INET.
   int preferredAddressFamily() const;
 
   // Looks up the IPv4 addresses of `host`, one lookup for each owner at a time. Destroying the handle cancels it; null
-  // means that none is under way. `done` may run before this returns.
+  // means that none is under way. With `useCache`, `done` may run before this returns, or never: see
+  // CacheManager::resolve(). An empty `host` is not looked up.
   [[nodiscard]] std::unique_ptr<dns_request_handle> resolveHost(const void* owner, const std::string& host,
                                                                 ResolveCallback done, bool useCache);
 
@@ -120,9 +127,11 @@ class EngineContext {
   // Each of these may use those above it until it is gone.
   event_engine eventEngine_;
   std::unique_ptr<dns_resolver> resolver_;
+  std::unique_ptr<CacheManager> cacheManager_;
   RtcEngineNotification notification_;
   ParameterRegistry parameters_;
   std::unique_ptr<NetworkMonitor> networkMonitor_;
+  std::unique_ptr<ReportService> reportService_;
   std::map<int32_t, std::unique_ptr<ITaskContext>> taskContexts_;
 };
 
