@@ -75,8 +75,10 @@ icmp_echo::icmp_echo(int family) : family_(family) {
     is_raw_ = type == SOCK_RAW;
     if (socket_) break;
   }
-  getentropy(&identifier_, sizeof identifier_);
-  getentropy(&sequence_, sizeof sequence_);
+  if (std::array<uint16_t, 2> random{}; getentropy(random.data(), sizeof random) == 0) {
+    identifier_ = random[0];
+    sequence_ = random[1];
+  }
 }
 
 bool icmp_echo::is_available() { return icmp_echo(AF_INET).socket_ || icmp_echo(AF_INET6).socket_; }
