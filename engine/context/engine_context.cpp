@@ -13,6 +13,7 @@
 #include "engine/context/engine_profile.h"
 #include "engine/context/video_profiles.h"
 #include "engine/packets/commands.h"
+#include "media/bridge/media_engine_context.h"
 #include "report/cache/cache_manager.h"
 #include "report/channel/report_service.h"
 
@@ -74,6 +75,10 @@ bool EngineContext::getVideoProfile(int32_t id, VideoProfile& out) const {
   if (!findVideoProfile(id, out)) return false;
   if (const int32_t bitrate = videoBitrateOverride_; bitrate > 0) out.bitrate = bitrate / kBitsPerKbit;
   return true;
+}
+
+void EngineContext::setMediaEngineContext(std::unique_ptr<IMediaEngineContext> context) {
+  mediaEngineContext_ = std::move(context);
 }
 
 void EngineContext::addTaskContext(std::unique_ptr<ITaskContext> task) {

@@ -22,6 +22,7 @@ namespace sorvan {
 class CacheManager;
 class dns_request_handle;
 class dns_resolver;
+class IMediaEngineContext;
 class IPacketObserver;
 class IRtcEngineEventHandler;
 class NetworkMonitor;
@@ -96,6 +97,10 @@ class EngineContext {
   // From any thread. False, with `out` untouched, for an unknown id.
   bool getVideoProfile(int32_t id, VideoProfile& out) const;
 
+  // Null until the engine's start has given it one.
+  IMediaEngineContext* mediaEngineContext() const { return mediaEngineContext_.get(); }
+  void setMediaEngineContext(std::unique_ptr<IMediaEngineContext> context);
+
   // From any thread. Null when the application has none.
   IPacketObserver* packetObserver() const { return packetObserver_; }
   void setPacketObserver(IPacketObserver* observer) { packetObserver_ = observer; }
@@ -130,6 +135,7 @@ class EngineContext {
   std::unique_ptr<CacheManager> cacheManager_;
   RtcEngineNotification notification_;
   ParameterRegistry parameters_;
+  std::unique_ptr<IMediaEngineContext> mediaEngineContext_;
   std::unique_ptr<NetworkMonitor> networkMonitor_;
   std::unique_ptr<ReportService> reportService_;
   std::map<int32_t, std::unique_ptr<ITaskContext>> taskContexts_;

@@ -129,8 +129,8 @@ class IRtcEngine {
   /// Sets the observer of the calls that follow; null removes it. It must outlive every call that started with it.
   virtual int registerPacketObserver(IPacketObserver* observer) = 0;
 
-  /// Hands the media library a maker of renderers, of a type that the media library defines. It needs no
-  /// initialization, and returns -kErrFailed when the media library is missing or takes none.
+  /// Hands the media library a maker of renderers, of a type that the media library defines. Returns -kErrFailed
+  /// when it takes none or is not loaded; the first initialize() in the process, of any engine, loads it.
   virtual int setVideoRenderFactory(void* factory) = 0;
 
   /// Encrypts the audio and video of the next call with a key derived from `secret`, which every user of the channel

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "sorvan/json_fwd.h"
 #include "sorvan/rtc_engine.h"
 
 namespace sorvan {
 
 class EngineContext;
-class JsonWrapper;
 struct network_info_t;
 struct VideoProfile;
 

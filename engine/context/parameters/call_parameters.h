@@ -37,10 +37,10 @@ struct VideoParameters {
   ParameterHelperWithSink<bool> mutePeers{registry, "rtc.video.mute_peers", false};
   TriggerParameterHelperWithSink<JsonWrapper> mutePeer{registry, "rtc.video.mute_peer"};  // {"uid": 7, "mute": true}
   ParameterHelperWithSink<bool> capture{registry, "rtc.video.capture", true};
-  ParameterHelperWithSink<bool> enabled{registry, "rtc.video.enabled", false};
-  ParameterHelperWithSink<bool> preview{registry, "rtc.video.preview", false};
+  ParameterHelperWithSink<bool> enabled{registry, keys::kVideoEnabled, false};
+  ParameterHelperWithSink<bool> preview{registry, keys::kVideoPreview, false};
   ParameterHelper<int32_t> bitrateLimit{registry, "rtc.video.bitrate_limit", -1};
-  ParameterHelperWithSink<int32_t> profile{registry, "rtc.video.profile", 30};
+  ParameterHelperWithSink<int32_t> profile{registry, keys::kVideoProfile, 30};
   ParameterHelperWithSink<std::string> codec{registry, "rtc.video.codec"};
 };
 
@@ -53,8 +53,8 @@ struct ConnectionParameters {
   ParameterHelper<int32_t> channelMode{registry, "rtc.channel_mode", 0};
   ParameterHelper<uint16_t> kavcPort{registry, "rtc.kavc_port", 0};  // 0 for the directory's usual ports
   ParameterHelper<uint16_t> kavPort{registry, "rtc.kav_port", 4001};
-  ParameterHelperWithSink<bool> lastmileTest{registry, "rtc.lastmile_test", false};
-  ParameterHelper<bool> transportVendorMessage{registry, "rtc.transport_vendor_message", false};
+  ParameterHelperWithSink<bool> lastmileTest{registry, keys::kLastmileTest, false};
+  ParameterHelper<bool> transportVendorMessage{registry, keys::kTransportVendorMessage, false};
   ListParameterHelper kavcList{registry, "rtc.kavc_list"};  // in place of the built-in directory servers
   ListParameterHelper kavList{registry, "rtc.kav_list"};    // in place of the relay servers that the directory names
   ListParameterHelper iceList{registry, "rtc.ice_list"};
@@ -71,7 +71,7 @@ struct SessionParameters {
   ParameterHelper<bool> transportQualityIndication{registry, "rtc.transport_quality_indication", false};
   ParameterHelper<bool> compatibleMode{registry, "rtc.compatible_mode", true};
   ParameterHelper<int32_t> clientType{registry, "rtc.client_type", 1};
-  ParameterHelperWithSink<int32_t> channelProfile{registry, "rtc.channel_profile", kChannelProfileFree};
+  ParameterHelperWithSink<int32_t> channelProfile{registry, keys::kChannelProfile, kChannelProfileFree};
   ParameterHelper<std::string> masterKey{registry, keys::kMasterKey};  // empty for no encryption
 };
 

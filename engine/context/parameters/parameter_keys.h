@@ -3,6 +3,12 @@
 
 namespace sorvan::keys {
 
+inline constexpr char kChannelProfile[] = "rtc.channel_profile";
+inline constexpr char kLastmileTest[] = "rtc.lastmile_test";
+inline constexpr char kTransportVendorMessage[] = "rtc.transport_vendor_message";
+inline constexpr char kVideoEnabled[] = "rtc.video.enabled";
+inline constexpr char kVideoPreview[] = "rtc.video.preview";
+inline constexpr char kVideoProfile[] = "rtc.video.profile";
 inline constexpr char kMasterKey[] = "rtc.encryption.master_key";
 inline constexpr char kRenewDynamicKey[] = "rtc.renew_dynamic_key";
 
