@@ -28,15 +28,11 @@ bool takeName(int descriptor, const std::string& name) {
 }  // namespace
 
 LoopbackBlock::LoopbackBlock() : claim_(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-  for (int attempt = 0; claim_ >= 0 && attempt < kBlockCount; ++attempt) {
+  for (int attempt = 0; claim_ && attempt < kBlockCount; ++attempt) {
     prefix_ = prefixOf(kFirstBlock + (getpid() + attempt) % kBlockCount);
-    if (takeName(claim_, "sorvan-loopback-" + prefix_)) return;
+    if (takeName(claim_.get(), "sorvan-loopback-" + prefix_)) return;
   }
-  const int error = errno;
-  if (claim_ >= 0) close(claim_);
-  throw std::system_error(error, std::generic_category(), "cannot claim a block of loopback addresses");
+  throw std::system_error(errno, std::generic_category(), "cannot claim a block of loopback addresses");
 }
-
-LoopbackBlock::~LoopbackBlock() { close(claim_); }
 
 }  // namespace sorvan::standin

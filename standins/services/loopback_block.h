@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "commons/platform/file_descriptor.h"
 
 namespace sorvan::standin {
 
@@ -11,15 +12,11 @@ class LoopbackBlock {
  public:
   // Throws std::system_error when it cannot claim one.
   LoopbackBlock();
-  ~LoopbackBlock();
-
-  LoopbackBlock(const LoopbackBlock&) = delete;
-  LoopbackBlock& operator=(const LoopbackBlock&) = delete;
 
   std::string address(int host) const { return prefix_ + std::to_string(host); }
 
  private:
-  int claim_;
+  file_descriptor claim_;
   std::string prefix_;
 };
 

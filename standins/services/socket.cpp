@@ -10,8 +10,10 @@
 
 #include <event2/event.h>
 
+#include "commons/lifetime/c_handle.h"
 #include "commons/lifetime/callback.h"
 #include "commons/packet/unpacker.h"
+#include "commons/platform/file_descriptor.h"
 
 namespace sorvan::standin {
 
@@ -22,27 +24,22 @@ class WatchedSocket {
       : descriptor_(descriptor),
         onReadable_(std::move(onReadable)),
         event_(event_new(loop.base(), descriptor, EV_READ | EV_PERSIST, notify, this)) {
-    event_add(event_, nullptr);
-  }
-
-  ~WatchedSocket() {
-    event_free(event_);
-    close(descriptor_);
+    event_add(event_.get(), nullptr);
   }
 
   WatchedSocket(const WatchedSocket&) = delete;
   WatchedSocket& operator=(const WatchedSocket&) = delete;
 
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return descriptor_.get(); }
 
  private:
   static void notify(int /*descriptor*/, short /*what*/, void* self) {
     static_cast<WatchedSocket*>(self)->onReadable_();
   }
 
-  int descriptor_;
+  file_descriptor descriptor_;
   callback<void()> onReadable_;
-  event* event_;
+  c_handle<event, event_free> event_;
 };
 
 namespace {

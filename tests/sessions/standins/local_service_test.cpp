@@ -8,6 +8,7 @@
 
 #include "commons/time/clock.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/scoped_variable.h"
 
 namespace sorvan::test {
 namespace {
@@ -86,9 +87,10 @@ struct LocalServiceTest : testing::Test {
 TEST_F(LocalServiceTest, HasAddressesOfItsOwnAndNamesThemInTheEnvironment) {
   const LocalService other(loop, {.directories = 2});
   EXPECT_NE(other.block().address(1), service.block().address(1));
+  std::list<ScopedVariable> restored;
+  for (const auto& [name, value] : other.environment()) restored.emplace_back(name.c_str(), "stale");
   other.exportEnvironment();
   EXPECT_EQ(settingsFromEnvironment(), other.settings());
-  for (const auto& [name, value] : other.environment()) unsetenv(name.c_str());
 }
 
 TEST_F(LocalServiceTest, TheDirectoryAnswersOverTcpWhenDatagramsAreLost) {
