@@ -27,7 +27,8 @@ std::string withPort(const HttpServiceSettings& service) {
 
 }  // namespace
 
-LocalService::LocalService(event_engine& loop, ServerCounts counts) : ice_(loop, block_.address(kIceHost)) {
+LocalService::LocalService(event_engine& loop, ServerCounts counts)
+    : ice_(loop, block_.address(kIceHost)), report_(loop, block_.address(kReportHost)) {
   std::vector<std::string> relayHosts(counts.relays);
   for (int i = 0; i < counts.relays; ++i) {
     relayHosts[i] = relays_.emplace_back(loop, block_.address(kFirstRelayHost + i), backbone_).host();
@@ -41,12 +42,13 @@ void LocalService::keepHistory(bool keep) {
   for (Server& server : relays_) server.keepHistory(keep);
   for (Server& server : directories_) server.keepHistory(keep);
   ice_.keepHistory(keep);
+  report_.keepHistory(keep);
 }
 
 Settings LocalService::settings() const {
   Settings settings{
       .iceAddresses = {ice_.host()},
-      .reportAddresses = {block_.address(kReportHost)},
+      .reportAddresses = {report_.host()},
       .reportWebHost = "localhost",
       .policy = {.address = block_.address(kPolicyHost), .port = kUnprivilegedHttpPort},
       .policyScramble = defaultSettings().policyScramble,

@@ -9,6 +9,7 @@
 #include "standins/services/ice_server.h"
 #include "standins/services/loopback_block.h"
 #include "standins/services/relay.h"
+#include "standins/services/report_server.h"
 
 namespace sorvan::standin {
 
@@ -27,6 +28,7 @@ class LocalService {
   // In the order in which the directories name them.
   Relay& relay(size_t index = 0) { return relays_.at(index); }
   IceServer& ice() { return ice_; }
+  ReportServer& report() { return report_; }
 
   // For the servers of one's own, the hosts from 100 up are free.
   const LoopbackBlock& block() const { return block_; }
@@ -45,6 +47,7 @@ class LocalService {
   std::deque<Relay> relays_;
   std::deque<Directory> directories_;
   IceServer ice_;
+  ReportServer report_;
 };
 
 }  // namespace sorvan::standin

@@ -75,8 +75,12 @@ void Server::remember(Way& way, const Client& client, std::string_view bytes) co
 
 void Server::handle(const Client& from, std::string_view bytes) {
   remember(toServer_, from, bytes);
+  if (!silent_) serve(from, bytes);
+}
+
+void Server::serve(const Client& from, std::string_view bytes) {
   const uint16_t uri = unpacker(bytes, wire::kLengthSize + sizeof(Service)).pop_uint16();
-  if (const auto handler = handlers_.find(uri); !silent_ && handler != handlers_.end()) handler->second(bytes, from);
+  if (const auto handler = handlers_.find(uri); handler != handlers_.end()) handler->second(bytes, from);
 }
 
 void Server::write(const Client& to, std::string_view bytes) {

@@ -92,6 +92,12 @@ class Server {
   void send(const Client& to, std::string_view bytes);
 
  protected:
+  struct Entry {
+    std::string bytes;
+    Client client;
+    uint64_t tick;
+  };
+
   Server(event_engine& loop, std::string host);
 
   void listen(Transport transport, uint16_t port);
@@ -108,6 +114,10 @@ class Server {
     on<Packet>(std::bind_front(handler, static_cast<Owner*>(this)));
   }
 
+  // Calls the handler of the packet's uri. A protocol without uris overrides this, and reads its history raw.
+  virtual void serve(const Client& from, std::string_view bytes);
+  const std::vector<Entry>& arrivals() const { return toServer_.history; }
+
   // kEveryone for a stranger.
   virtual uint32_t uidOf(const Client& /*client*/) const { return kEveryone; }
 
@@ -116,12 +126,6 @@ class Server {
   uint32_t refusal() const { return refusal_; }
 
  private:
-  struct Entry {
-    std::string bytes;
-    Client client;
-    uint64_t tick;
-  };
-
   struct Way {
     std::map<uint32_t, std::unique_ptr<LossyLink>> links;  // by uid
     std::vector<std::function<bool(std::string_view)>> dropRules;
