@@ -10,6 +10,7 @@
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "media/bridge/chat_engine_library.h"
+#include "report/channel/report_service.h"
 #include "sorvan/error_code.h"
 
 namespace sorvan {
@@ -104,7 +105,9 @@ void RtcEngineController::onVendorMessage(CmdVendorMessage& /*command*/) {
 }
 
 void RtcEngineController::onReportMessage(const CmdReportMessage& command) {
-  report("rtc.api.send_report_message", command.data.empty() ? -kErrInvalidArgument : -kErrNotSupported);
+  constexpr int32_t kResendBudget = 3;
+  report("rtc.api.send_report_message",
+         command.data.empty() ? -kErrInvalidArgument : context_.getReportService().report(command.data, kResendBudget));
 }
 
 void RtcEngineController::onWebAgentVideoStats(const CmdWebAgentVideoStats& /*command*/) {

@@ -6,12 +6,12 @@
 #include "report/schema/record_codec.h"
 #include "report/schema/report_item_types.h"
 #include "sorvan/error_code.h"
-#include "standins/services/loopback_block.h"
-#include "standins/services/report_server.h"
+#include "standins/services/local_service.h"
 #include "tests/support/hex.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/network_namespace.h"
 #include "tests/support/test_context.h"
+#include "tests/support/test_engine.h"
 
 namespace sorvan::test {
 namespace {
@@ -213,6 +213,23 @@ TEST_F(ReportServiceTest, AnIpv6OnlyNetworkReachesEachServerThroughItsTranslated
   EXPECT_EQ(translatedConfigured.datagrams().at(0).payload, "before the lookup");
   EXPECT_EQ(translatedFound.datagrams().at(0).payload, "after the lookup");
   EXPECT_EQ(server.datagrams().at(0).payload, "back on IPv4");
+}
+
+TEST(ReportMessageTest, AnApplicationsMessageTravelsAsItIsAndIsResentThreeTimes) {
+  TestLoop loop;
+  standin::LocalService services(loop);
+  services.report().goSilent();
+  TestEngine engine({.settings = services.settings()});
+
+  CmdReportMessage command;
+  command.data = "from the application";
+  engine.send(command);
+  advance(1min);
+
+  EXPECT_EQ(engine.events().count(Event::apiCallExecuted, "rtc.api.send_report_message", kOk), 1);
+  const auto datagrams = services.report().datagrams();
+  ASSERT_THAT(datagrams, SizeIs(4));
+  EXPECT_EQ(datagrams.back().payload, command.data);
 }
 
 }  // namespace
