@@ -8,8 +8,9 @@ namespace sorvan {
 
 class LinkPeers;
 
-// The call as its links see it: the relay sessions, numbered from 0, and the direct path. It outlives them. From inside
-// any of these it may send on a link or shut a relay session down, the calling one included.
+// The call as its links see it: the relay sessions, numbered from 0, and the direct path. It outlives them. When it
+// hears of a link's state or of an arrival it may send on any link, or shut a relay session down, the calling one
+// included.
 class LinkListener {
  public:
   // `code` is kOk when the link is up, else the ErrorCode that says why not. A session that dies while it is logged in
