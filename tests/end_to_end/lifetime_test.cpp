@@ -1,0 +1,194 @@
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "tests/end_to_end/application.h"
+
+// Only a sanitizer knows the exact figure.
+extern "C" [[gnu::weak]] size_t __sanitizer_get_current_allocated_bytes();
+
+namespace sorvan::test {
+namespace {
+
+ptrdiff_t entriesOf(const char* folder) { return std::distance(std::filesystem::directory_iterator(folder), {}); }
+ptrdiff_t threads() { return entriesOf("/proc/self/task"); }
+ptrdiff_t descriptors() { return entriesOf("/proc/self/fd"); }
+
+ptrdiff_t allocatedBytes() {
+  return __sanitizer_get_current_allocated_bytes != nullptr ? __sanitizer_get_current_allocated_bytes() : 0;
+}
+
+// A thread that was let go ends by itself, and even a joined one is listed for a moment longer.
+bool threadsComeDownTo(ptrdiff_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (threads() > count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  return threads() <= count;
+}
+
+// Stays in its first event, doing something there.
+class BusyHandler : public IRtcEngineEventHandlerEx {
+ public:
+  explicit BusyHandler(std::function<void()> work) : work_(std::move(work)) {}
+
+  void awaitEntry() { entered_.get_future().wait(); }
+  void awaitExit() { left_.get_future().wait(); }
+
+  void onApiCallExecuted(const char* /*api*/, int /*result*/) override {
+    if (std::exchange(hasRun_, true)) return;
+    entered_.set_value();
+    work_();
+    left_.set_value_at_thread_exit();
+  }
+
+ private:
+  std::function<void()> work_;
+  bool hasRun_ = false;
+  std::promise<void> entered_;
+  std::promise<void> left_;
+};
+
+class LifetimeTest : public ApplicationTest {
+ protected:
+  IRtcEngineEx& join(IRtcEngineEx& joining, IRtcEngineEventHandlerEx& handler) {
+    EXPECT_EQ(joining.initializeEx(initParams(handler, folder)), kOk);
+    EXPECT_EQ(joining.joinChannel(nullptr, "lobby", nullptr, 1), kOk);
+    return joining;
+  }
+
+  void releaseWhileTheHandlerIsStuck() {
+    std::promise<void> released;
+    BusyHandler handler([resume = released.get_future().share()] { resume.wait(); });
+    IRtcEngineEx& doomed = join(*createEngine().release(), handler);
+    handler.awaitEntry();
+    doomed.release();
+    released.set_value();
+    handler.awaitExit();
+  }
+
+  void releaseAndWaitWhileTheHandlerCallsIn() {
+    IRtcEngineEx& doomed = *createEngine().release();
+    int lastResult = kOk;
+    BusyHandler handler([&] {
+      bool enabled = false;
+      while (lastResult == kOk) lastResult = parametersOf(doomed)->getBool("rtc.video.enabled", enabled);
+    });
+    join(doomed, handler);
+    handler.awaitEntry();
+    doomed.releaseAndWait();
+    EXPECT_EQ(lastResult, -kErrNotInitialized);
+  }
+
+  void releaseInEveryWay() {
+    join(*createEngine().release(), idleHandler()).release();
+    join(*createEngine().release(), idleHandler()).releaseAndWait();
+    releaseWhileTheHandlerIsStuck();
+    releaseAndWaitWhileTheHandlerCallsIn();
+  }
+
+  // Never destroyed, since a release that does not wait may leave an event under way.
+  static IRtcEngineEventHandlerEx& idleHandler() {
+    static auto& handler = *new IRtcEngineEventHandlerEx;
+    return handler;
+  }
+};
+
+TEST_F(LifetimeTest, ThreeHundredEnginesLeaveNothingBehind) {
+  constexpr int kRounds = 300 / 4;
+  // What the process sets up once, a sanitizer's own thread for one, is no leak.
+  std::thread([] {}).join();
+  const auto threadsBefore = threads();
+  releaseInEveryWay();
+  ASSERT_TRUE(threadsComeDownTo(threadsBefore));
+  const auto descriptorsBefore = descriptors();
+  const auto bytesBefore = allocatedBytes();
+
+  for (int round = 0; round < kRounds; ++round) releaseInEveryWay();
+
+  EXPECT_TRUE(threadsComeDownTo(threadsBefore));
+  EXPECT_EQ(descriptors(), descriptorsBefore);
+  EXPECT_LE(allocatedBytes(), bytesBefore);
+}
+
+TEST_F(LifetimeTest, ASecondInitializationChangesNothing) {
+  ASSERT_EQ(engine->initialize({.eventHandler = &events, .vendorKey = kApplicationKey}), kOk);
+  EventRecorder ignored;
+  EXPECT_EQ(engine->initialize({.eventHandler = &ignored}), kOk);
+  EXPECT_EQ(engine->joinChannel(nullptr, "lobby", nullptr, 1), kOk);
+  EXPECT_TRUE(executed("rtc.api.join_channel"));
+  EXPECT_EQ(events.count(Event::apiCallExecuted, "rtc.api.start_engine"), 1);
+  EXPECT_EQ(ignored.take(), Events{});
+}
+
+TEST_F(LifetimeTest, TwoEnginesKeepToThemselves) {
+  const TempFolder otherFolder;
+  EventRecorder otherEvents;
+  auto other = createEngine();
+  ASSERT_EQ(other->initializeEx(initParams(otherEvents, otherFolder)), kOk);
+  other->setVideoProfile(10);
+  join(*engine, events).setVideoProfile(20);
+  ASSERT_TRUE(executed("rtc.api.join_channel"));
+
+  other->leaveChannel();
+  EXPECT_TRUE(otherEvents.waitFor(Event::error, kErrLeaveRejected));
+  other.reset();
+
+  EXPECT_EQ(readInt("rtc.video.profile"), 20);
+  engine->leaveChannel();
+  EXPECT_TRUE(executed("rtc.api.leave_channel"));
+}
+
+TEST_F(LifetimeTest, InitializationFailsCleanlyUntilThereAreDescriptorsEnough) {
+  // The sanitizers need descriptors of their own the first time that they meet a class.
+  releaseInEveryWay();
+  const auto descriptorsBefore = descriptors();
+  const int firstFree = dup(STDERR_FILENO);
+  close(firstFree);
+  rlimit usual{};
+  getrlimit(RLIMIT_NOFILE, &usual);
+
+  int failures = 0;
+  for (rlim_t spare = 0; spare < 64; ++spare, ++failures) {
+    const rlimit tight{.rlim_cur = firstFree + spare, .rlim_max = usual.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &tight);
+    const int result = engine->initializeEx(initParams(events, folder));
+    setrlimit(RLIMIT_NOFILE, &usual);
+    if (result == kOk) break;
+    ASSERT_EQ(result, -kErrFailed);
+    ASSERT_EQ(engine->leaveChannel(), -kErrNotInitialized);
+    ASSERT_EQ(descriptors(), descriptorsBefore);
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_TRUE(executed("rtc.api.start_engine"));
+}
+
+void swapThreadStackSize(size_t& size) {
+  pthread_attr_t defaults;
+  pthread_getattr_default_np(&defaults);
+  const size_t wanted = size;
+  pthread_attr_getstacksize(&defaults, &size);
+  pthread_attr_setstacksize(&defaults, wanted);
+  pthread_setattr_default_np(&defaults);
+  pthread_attr_destroy(&defaults);
+}
+
+TEST_F(LifetimeTest, InitializationFailsCleanlyWithoutAThread) {
+  constexpr size_t kMoreThanAnyAddressSpace = size_t{1} << 60;
+  std::thread([] {}).join();
+  size_t stackSize = kMoreThanAnyAddressSpace;
+  swapThreadStackSize(stackSize);
+  const int result = engine->initializeEx(initParams(events, folder));
+  swapThreadStackSize(stackSize);
+  EXPECT_EQ(result, -kErrFailed);
+  EXPECT_EQ(engine->leaveChannel(), -kErrNotInitialized);
+
+  initialize();
+  EXPECT_TRUE(executed("rtc.api.start_engine"));
+}
+
+}  // namespace
+}  // namespace sorvan::test
