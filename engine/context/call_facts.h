@@ -48,8 +48,9 @@ class CallFacts {
     serverTimeTick_ = tick;
     serverClockOffset_ = serverMs - tick;
   }
-  // What that clock shows now. From any thread.
-  uint64_t serverTimeNow() const { return tick_ms() + serverClockOffset_; }
+  // What that clock shows at a tick_ms(), or now. From any thread.
+  uint64_t serverTimeAt(uint64_t tick) const { return tick + serverClockOffset_; }
+  uint64_t serverTimeNow() const { return serverTimeAt(tick_ms()); }
 
   // Of the faster path, in milliseconds; 0 while unknown.
   uint16_t rtt() const { return rtt_; }

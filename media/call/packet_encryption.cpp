@@ -1,0 +1,133 @@
+#include "media/call/packet_encryption.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "commons/log/log.h"
+#include "engine/context/call_context.h"
+#include "engine/context/engine_context.h"
+
+namespace sorvan {
+namespace {
+
+constexpr int kCannotEncrypt = -1;
+constexpr uint32_t kMaxClockSkewSeconds = 29;
+
+// Goes ahead of the ciphertext, in the clear and in network byte order.
+struct [[gnu::packed]] Header {
+  uint32_t time;  // seconds on the server's clock
+  uint16_t seq;
+  uint16_t length;  // of the plain payload, which is padded with zeros to whole blocks
+  uint16_t sum;     // of its bytes
+
+  // To network byte order, or back.
+  Header swapped() const { return {htonl(time), htons(seq), htons(length), htons(sum)}; }
+};
+
+// On the stack, so that threads share nothing that they write.
+constexpr size_t kBufferSize = 1442;
+using Buffer = std::array<char, kBufferSize>;
+
+constexpr size_t kMaxPlainSize = kBufferSize - sizeof(Header) - kAesBlockSize;
+
+uint16_t checksum(std::string_view bytes) {
+  uint16_t sum = 0;
+  for (const unsigned char byte : bytes) sum += byte;
+  return sum;
+}
+
+bool isTimely(uint32_t time, uint32_t now) { return std::min(now - time, time - now) <= kMaxClockSkewSeconds; }
+
+void replacePayload(media_packet_t& packet, const Buffer& buffer, size_t size) {
+  packet.payload.assign(buffer.data(), size);
+  packet.length = static_cast<uint16_t>(size);
+}
+
+}  // namespace
+
+PacketEncryption::PacketEncryption(const CallContext& context) : facts_(context) {
+  crypto_init();
+  const int length = derive_key_and_iv(
+      key_, iv_,
+      context.context().vendorKey() + context.channelName() + context.parameters().session.masterKey.value());
+  const int expected = static_cast<int>(key_.size());
+  if (length > expected) log(LogLevel::error, "generate key length %d larger than max %d", length, expected);
+  hasKey_ = length == expected;
+}
+
+PacketEncryption::~PacketEncryption() { crypto_cleanup(); }
+
+int PacketEncryption::filter(audio_packet_t& packet) {
+  return packet.regular != 0 ? transform(packet, sentAudio, receivedAudio) : kPassPacket;
+}
+
+int PacketEncryption::filter(video_packet_t& packet) { return transform(packet, sentVideo, receivedVideo); }
+
+int PacketEncryption::transform(media_packet_t& packet, PacketTimeCounter& sent, PacketTimeCounter& received) const {
+  const bool isLocal = packet.uid == 0;
+  const uint64_t start = isLocal ? packet.ts : tick_ms();
+  const auto serverSeconds = static_cast<uint32_t>(facts_.serverTimeAt(start) / kMsPerSecond);
+  const bool done = hasKey_ && (isLocal ? encrypt(packet, serverSeconds) : decrypt(packet, serverSeconds));
+  if (!done) return isLocal ? kCannotEncrypt : kConsumePacket;
+
+  (isLocal ? sent : received).add(static_cast<uint32_t>(tick_ms() - start));
+  return kPassPacket;
+}
+
+bool PacketEncryption::encrypt(media_packet_t& packet, uint32_t serverSeconds) const {
+  const std::string& plain = packet.payload;
+  if (plain.size() > kMaxPlainSize) return false;
+  const auto length = static_cast<uint16_t>(plain.size());
+  const int padded = (length + kAesBlockSize - 1) / kAesBlockSize * kAesBlockSize;
+
+  Buffer buffer;
+  const Header header = Header{serverSeconds, packet.seq, length, checksum(plain)}.swapped();
+  std::memcpy(buffer.data(), &header, sizeof header);
+  char* body = buffer.data() + sizeof header;
+  std::fill(std::copy(plain.begin(), plain.end(), body), body + padded, 0);
+
+  // An empty payload fails too: the cipher needs at least one block.
+  if (const int written = aes_encrypt(body, body, padded, key_, iv_); written == 0 || written != padded) {
+    log(LogLevel::error, "package encrypt error: roundup_length/encrypt_length: %d/%d", padded, written);
+    return false;
+  }
+  replacePayload(packet, buffer, sizeof header + padded);
+  return true;
+}
+
+bool PacketEncryption::decrypt(media_packet_t& packet, uint32_t serverSeconds) const {
+  const size_t size = packet.payload.size();
+  if (size <= sizeof(Header) || (size - sizeof(Header)) % kAesBlockSize != 0) return false;
+
+  Header header{};
+  std::memcpy(&header, packet.payload.data(), sizeof header);
+  header = header.swapped();
+  if (header.seq != packet.seq || !isTimely(header.time, serverSeconds)) {
+    log(LogLevel::error, "package encrypt error: verify failed, seq: %d %d, server ts: %u %u", header.seq, packet.seq,
+        header.time, serverSeconds);
+    return false;
+  }
+
+  const std::string_view body = std::string_view(packet.payload).substr(sizeof header);
+  if (body.size() > kBufferSize || body.size() < header.length) return false;
+  const int padded = static_cast<int>(body.size());
+  Buffer buffer;
+  if (const int written = aes_decrypt(buffer.data(), body.data(), padded, key_, iv_); written != padded) {
+    log(LogLevel::info, "package encrypt error: len0/len1: %d %d", padded, written);
+    return false;
+  }
+
+  replacePayload(packet, buffer, header.length);
+  const uint16_t sum = checksum(packet.payload);
+  if (sum != header.sum) {
+    log(LogLevel::info, "package encrypt error: packet %d len %d len0/len1 %d/%zu checksum exp/act %u/%u", packet.seq,
+        header.length, header.length, size, header.sum, sum);
+  }
+  return sum == header.sum;
+}
+
+}  // namespace sorvan

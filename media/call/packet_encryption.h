@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "commons/crypto/crypto.h"
+#include "media/packets/packet_observer_filter.h"
+
+namespace sorvan {
+
+class CallContext;
+class CallFacts;
+
+// The built-in encryption of audio and video payloads: AES-128-XTS under a key that the vendor key, the channel name
+// and the master key give, as they stand at construction. It hides content and no more: a checksum is all that guards a
+// payload, and equal payloads look equal.
+//
+// A local packet (uid 0) is encrypted in place, any other decrypted; one that fails is to be dropped. Any number of
+// threads may filter at once, also after the call has ended, for as long as the CallContext lives.
+class PacketEncryption final : public IPacketObserverFilter {
+ public:
+  explicit PacketEncryption(const CallContext& context);
+  ~PacketEncryption() override;
+
+  // Audio that travels inside a broadcast packet stays in the clear.
+  int filter(audio_packet_t& packet) override;
+  int filter(video_packet_t& packet) override;
+
+ private:
+  int transform(media_packet_t& packet, PacketTimeCounter& sent, PacketTimeCounter& received) const;
+  bool encrypt(media_packet_t& packet, uint32_t serverSeconds) const;
+  bool decrypt(media_packet_t& packet, uint32_t serverSeconds) const;
+
+  const CallFacts& facts_;  // for the server's clock alone
+  aes_key key_{};
+  aes_iv iv_{};
+  bool hasKey_ = false;
+};
+
+}  // namespace sorvan
