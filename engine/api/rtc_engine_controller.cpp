@@ -10,6 +10,7 @@
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "media/bridge/chat_engine_library.h"
+#include "media/bridge/media_engine.h"
 #include "report/channel/report_service.h"
 #include "sorvan/error_code.h"
 
@@ -97,6 +98,7 @@ void RtcEngineController::onNetworkInfo(const CmdNetworkInfo& command) {
 void RtcEngineController::onSetVideoCanvas(const CmdSetVideoCanvas& command) {
   auto* view = reinterpret_cast<void*>(command.view);
   ChatEngineLibrary::userManagerBindUserView(command.uid, view, command.renderMode, /*flags=*/0);
+  if (call() != nullptr && call()->mediaEngine() != nullptr) call()->mediaEngine()->startRender(command.uid);
   report("rtc.api.set_video_canvas", kOk);
 }
 

@@ -6,6 +6,7 @@
 #include "commons/platform/uuid.h"
 #include "engine/context/engine_context.h"
 #include "engine/packets/commands.h"
+#include "media/bridge/media_engine.h"
 
 namespace sorvan {
 namespace {
@@ -29,6 +30,7 @@ CallContext::CallContext(EngineContext& context, const std::string& configDir)
 CallContext::~CallContext() {
   stop();
   detachFromParameters();
+  mediaEngine_.reset();
 }
 
 int CallContext::joinChannel(const CmdJoinChannel& command) {
@@ -120,6 +122,7 @@ void CallContext::endCall() {
 void CallContext::addRefMediaEngine() {
   ++mediaEngineRefs_;
   log(LogLevel::info, "addRef of media engine, ref=%d", mediaEngineRefs_);
+  if (!mediaEngine_) mediaEngine_ = createMediaEngine(*this);
 }
 
 void CallContext::releaseMediaEngine() {
@@ -127,12 +130,13 @@ void CallContext::releaseMediaEngine() {
   log(LogLevel::info, "delRef of media engine, ref=%d", mediaEngineRefs_);
   if (mediaEngineRefs_ > 0) return;
   mediaEngineRefs_ = 0;
+  mediaEngine_.reset();
 }
 
 int CallContext::applyVideoProfile(int32_t id) {
   VideoProfile profile;
   if (!context().getVideoProfile(id, profile)) return -kErrInvalidArgument;
-  return kOk;
+  return mediaEngine_ ? mediaEngine_->setVideoProfile(id) : kOk;
 }
 
 int CallContext::setLastmileTest(bool /*on*/) {

@@ -12,6 +12,7 @@
 
 namespace sorvan {
 
+class MediaEngine;
 class RtcEngineNotification;
 struct CmdLeaveChannel;
 
@@ -43,6 +44,8 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   CallParameters& parameters() { return parameters_; }
   const CallParameters& parameters() const { return parameters_; }
   RtcEngineNotification& notification() const;
+  // Null while nobody holds a reference to it; never during a call.
+  MediaEngine* mediaEngine() const { return mediaEngine_.get(); }
 
   CallState state() const { return state_; }
   bool isIdle() const { return state_ == CallState::idle; }
@@ -97,6 +100,7 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   int32_t mediaEngineRefs_ = 0;
   int32_t lentMediaEngineRefs_ = 0;
   bool previewHoldsMediaEngine_ = false;
+  std::unique_ptr<MediaEngine> mediaEngine_;
 };
 
 }  // namespace sorvan

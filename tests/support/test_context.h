@@ -10,6 +10,7 @@
 #include "engine/packets/commands.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/media_pump.h"
 #include "tests/support/temp_folder.h"
 
 namespace sorvan::test {
@@ -78,6 +79,7 @@ struct TestContext {
     return answer.firstChild().toString();
   }
 
+  MediaPump mediaPump;
   TempFolder folder;
   EventRecorder events;
   EngineContext engine;

@@ -4,6 +4,7 @@
 #include "media/bridge/chat_engine_library.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_context.h"
 
 namespace sorvan::test {
 namespace {
@@ -24,6 +25,19 @@ TEST(MissingMediaLibrary, EveryWrapperDoesNothing) {
   ChatEngineLibrary::userManagerPendingView(nullptr, &build, 1);
   ChatEngineLibrary::userManagerBindUserView(1, &build, 1, 0);
   ChatEngineLibrary::userManagerClearUserViews();
+}
+
+TEST(MissingMediaLibrary, ACallSaysSoAndGoesOnWithoutMedia) {
+  TestContext context;
+  context.startService();
+  context.setParameters(R"({"rtc.video.enabled":true})");
+  EXPECT_EQ(context.join(), kOk);
+  context.call().signals().linkJoined.emit(0);
+  context.setParameters(R"({"che.audio.output.volume":1})");
+  EXPECT_EQ(context.leave(), kOk);
+
+  EXPECT_EQ(context.events.count(Event::error, kErrLoadMediaEngine), 1);
+  EXPECT_EQ(context.events.count(Event::apiCallExecuted, "che.audio.output.volume", kErrNotInitialized), 1);
 }
 
 }  // namespace
