@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "tests/end_to_end/application.h"
@@ -14,6 +17,8 @@ extern "C" [[gnu::weak]] size_t __sanitizer_get_current_allocated_bytes();
 
 namespace sorvan::test {
 namespace {
+
+constexpr std::chrono::seconds kPatience{30};
 
 ptrdiff_t entriesOf(const char* folder) { return std::distance(std::filesystem::directory_iterator(folder), {}); }
 ptrdiff_t threads() { return entriesOf("/proc/self/task"); }
@@ -25,7 +30,7 @@ ptrdiff_t allocatedBytes() {
 
 // A thread that was let go ends by itself, and even a joined one is listed for a moment longer.
 bool threadsComeDownTo(ptrdiff_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (threads() > count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   return threads() <= count;
 }
@@ -35,21 +40,34 @@ class BusyHandler : public IRtcEngineEventHandlerEx {
  public:
   explicit BusyHandler(std::function<void()> work) : work_(std::move(work)) {}
 
-  void awaitEntry() { entered_.get_future().wait(); }
-  void awaitExit() { left_.get_future().wait(); }
+  void awaitEntry() { await(Stage::inside); }
+  void awaitExit() { await(Stage::left); }
 
   void onApiCallExecuted(const char* /*api*/, int /*result*/) override {
-    if (std::exchange(hasRun_, true)) return;
-    entered_.set_value();
+    if (stage_ != Stage::before) return;
+    reach(Stage::inside);
     work_();
-    left_.set_value_at_thread_exit();
+    reach(Stage::left);
   }
 
  private:
+  enum class Stage { before, inside, left };
+
+  void reach(Stage stage) {
+    const std::lock_guard lock(mutex_);
+    stage_ = stage;
+    changed_.notify_all();
+  }
+
+  void await(Stage stage) {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(changed_.wait_for(lock, kPatience, [&] { return stage_ >= stage; }));
+  }
+
   std::function<void()> work_;
-  bool hasRun_ = false;
-  std::promise<void> entered_;
-  std::promise<void> left_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Stage stage_ = Stage::before;
 };
 
 class LifetimeTest : public ApplicationTest {
