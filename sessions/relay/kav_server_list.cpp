@@ -22,17 +22,17 @@ auto findInEitherForm(auto& servers, const ip::sockaddr_t& address) {
 }  // namespace
 
 void KavServerList::update(const std::vector<RelayAddress>& relays) {
-  for (auto relay = relays.rbegin(); relay != relays.rend(); ++relay) {
-    const ip::sockaddr_t address = ip::to_address(relay->ip, relay->port);
+  std::for_each(relays.rbegin(), relays.rend(), [this](const RelayAddress& relay) {
+    const ip::sockaddr_t address = ip::to_address(relay.ip, relay.port);
     if (const auto server = findExactly(disabled_, address); server != disabled_.end()) {
       server->lastSelected = 0;
       available_.splice(available_.begin(), disabled_, server);
       log(LogLevel::info, "[kav] recycle server: %s", ip::to_string(address).c_str());
     } else if (findExactly(available_, address) == available_.end() && findExactly(inUse_, address) == inUse_.end()) {
-      available_.push_front({.address = address, .ticket = relay->ticket});
+      available_.push_front({.address = address, .ticket = relay.ticket});
       log(LogLevel::info, "[kav] added server: %s", ip::to_string(address).c_str());
     }
-  }
+  });
 }
 
 bool KavServerList::select(ip::sockaddr_t& address, std::string& ticket, bool wantIpv4) {
@@ -77,6 +77,14 @@ void KavServerList::reportFailure(const ip::sockaddr_t& address) {
   }
   disabled_.splice(disabled_.end(), inUse_, server);
   log(LogLevel::info, "[kav] KAV %s is disabled due to failing to join", ip::to_string(address).c_str());
+}
+
+void KavServerList::reportSuccess(const ip::sockaddr_t& address) {
+  if (isInUse(address)) return;
+  for (std::list<Server>* servers : {&disabled_, &available_}) {
+    const auto server = findInEitherForm(*servers, address);
+    if (server != servers->end()) return inUse_.splice(inUse_.end(), *servers, server);
+  }
 }
 
 void KavServerList::release(const ip::sockaddr_t& address) {

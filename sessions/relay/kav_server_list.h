@@ -27,8 +27,8 @@ class KavServerList {
 
   // Disables a server until the directory names it again.
   void reportFailure(const ip::sockaddr_t& address);
-  // A server that works simply stays in use.
-  void reportSuccess(const ip::sockaddr_t& /*address*/) {}
+  // A server may accept a login after it was given up. It is in use again then, or a second session would join it.
+  void reportSuccess(const ip::sockaddr_t& address);
   // Makes the server of a session that has ended available again, behind the others.
   void release(const ip::sockaddr_t& address);
 
