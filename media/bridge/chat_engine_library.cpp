@@ -15,22 +15,31 @@ namespace {
 constexpr char kLibraryName[] = "libSorvanRTCEngine.so";
 
 struct Exports {
+  explicit Exports(shared_library opened) : library(std::move(opened)) {
+    find(createChatEngine, "createChatEngine");
+    find(createTraceService, "createTraceService");
+    find(findChatEngineProfile, "findChatEngineProfile");
+    find(getChatEngineVersionEx, "getChatEngineVersionEx");
+    find(userManagerPendingView, "userManagerPendingView");
+    find(userManagerBindUserView, "userManagerBindUserView");
+    find(userManagerClearUserViews, "userManagerClearUserViews");
+    find(setVideoRenderFactory, "setVideoRenderFactory");
+  }
+
   template <class Function>
-  Function* find(const char* name) const {
-    return library.find<Function>(name);
+  void find(Function*& function, const char* name) {
+    function = library.find<Function>(name);
   }
 
   shared_library library;
-#define SORVAN_FIND(name) decltype(::name)* name = find<decltype(::name)>(#name)
-  SORVAN_FIND(createChatEngine);
-  SORVAN_FIND(createTraceService);
-  SORVAN_FIND(findChatEngineProfile);
-  SORVAN_FIND(getChatEngineVersionEx);
-  SORVAN_FIND(userManagerPendingView);
-  SORVAN_FIND(userManagerBindUserView);
-  SORVAN_FIND(userManagerClearUserViews);
-  SORVAN_FIND(setVideoRenderFactory);
-#undef SORVAN_FIND
+  decltype(::createChatEngine)* createChatEngine = nullptr;
+  decltype(::createTraceService)* createTraceService = nullptr;
+  decltype(::findChatEngineProfile)* findChatEngineProfile = nullptr;
+  decltype(::getChatEngineVersionEx)* getChatEngineVersionEx = nullptr;
+  decltype(::userManagerPendingView)* userManagerPendingView = nullptr;
+  decltype(::userManagerBindUserView)* userManagerBindUserView = nullptr;
+  decltype(::userManagerClearUserViews)* userManagerClearUserViews = nullptr;
+  decltype(::setVideoRenderFactory)* setVideoRenderFactory = nullptr;
 };
 
 // Never destroyed: the library's threads may still be running while the host exits.
@@ -54,7 +63,7 @@ shared_library openLibrary() {
 bool ChatEngineLibrary::load() {
   if (loaded.load()) return true;
 
-  auto exports = std::make_unique<Exports>(Exports{openLibrary()});
+  auto exports = std::make_unique<Exports>(openLibrary());
   if (!exports->createChatEngine) {
     log(LogLevel::fatal, "[che] Failed to load chat engine");
     return false;

@@ -25,6 +25,7 @@ AudioReceiveStatistics describe(const Arrivals& arrivals, int playoutDelayMs) {
           .bufferDelayMs = static_cast<uint32_t>(std::max(playoutDelayMs, kFrameMs)),
           .firstSequence = arrivals.first,
           .lastSequence = arrivals.last,
+          .ageMs = kStatisticsPeriodMs,
           .counters = {.receivedPackets = arrivals.packets,
                        .lostPackets = arrivals.lost(),
                        .decodedFrames = arrivals.packets,

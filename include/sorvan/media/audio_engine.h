@@ -28,7 +28,7 @@ struct AudioReceiveStatistics {
   int32_t firstSequence = -1;  ///< Of the interval's packets; -1 when there were none.
   uint16_t lastSequence = 0;
   uint16_t reserved[2] = {};
-  uint16_t ageMs = 0;  ///< How long ago the last of them arrived.
+  uint16_t ageMs = 0;  ///< How long ago the first of them arrived.
   AudioPlayoutCounters counters;
 };
 

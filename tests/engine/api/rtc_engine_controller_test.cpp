@@ -134,5 +134,17 @@ TEST_F(ControllerTest, ACallerThatIsNotAnsweredInTimeKeepsItsResult) {
   EXPECT_EQ(result.toString(), "[1]");
 }
 
+TEST_F(ControllerTest, ACanvasIsBoundAndThenRenderedByARunningMediaEngine) {
+  engine.set(R"({"rtc.video.enabled":true,"rtc.video.preview":true})");
+  CmdSetVideoCanvas canvas;
+  canvas.uid = 7;
+  canvas.view = 5'000'000'000;
+  canvas.renderMode = 2;
+  engine.send(canvas);
+
+  EXPECT_EQ(mediaLibrary().calls().back(), "userManagerBindUserView(7, 5000000000, 2)");
+  EXPECT_EQ(mediaLibrary().lastEngine()->calls().back(), "startRemoteRender(7)");
+}
+
 }  // namespace
 }  // namespace sorvan::test

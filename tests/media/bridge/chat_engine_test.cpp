@@ -188,5 +188,17 @@ TEST_F(ChatEngineTest, TellsTheLibraryOfJitterAndOfUsersWhoLeft) {
           "che.video.peer.stop_render(-294967296)"));
 }
 
+TEST_F(ChatEngineTest, PassesOnRequestsForAKnownStreamWhileConnected) {
+  std::vector<int32_t> requested;
+  sigslot::has_slots receiver;
+  signals().requestVideoStream.connect(&receiver, [&](uint32_t, int32_t stream) { requested.push_back(stream); });
+  loadWithVideo();
+  library->videoListener()->onStreamRequest(kPeer, 1);
+  beginCall();
+  for (const int stream : {-1, 2, 3}) library->videoListener()->onStreamRequest(kPeer, stream);
+  settle();
+  EXPECT_THAT(requested, ElementsAre(2));
+}
+
 }  // namespace
 }  // namespace sorvan::test
