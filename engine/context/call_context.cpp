@@ -7,6 +7,7 @@
 #include "engine/context/engine_context.h"
 #include "engine/packets/commands.h"
 #include "media/bridge/media_engine.h"
+#include "media/call/peer_manager.h"
 
 namespace sorvan {
 namespace {
@@ -94,6 +95,7 @@ void CallContext::startCall(CallState mode, const CmdJoinChannel* command) {
   hasJoinCommand_ = command != nullptr;
   if (command != nullptr) beginSession(*command);
   addRefMediaEngine();
+  peerManager_ = std::make_unique<PeerManager>(*this);
 }
 
 void CallContext::beginSession(const CmdJoinChannel& command) {
@@ -106,6 +108,7 @@ void CallContext::beginSession(const CmdJoinChannel& command) {
 }
 
 void CallContext::endCall() {
+  peerManager_.reset();
   releaseMediaEngine();
   resetCallState();
   if (std::exchange(state_, CallState::idle) == CallState::inCall) {
@@ -149,6 +152,8 @@ int CallContext::setLastmileTest(bool /*on*/) {
 
 void CallContext::switchRemoteVideoStream(uint32_t uid, int32_t stream) {
   log(LogLevel::info, "[cc] request to switch user %u video stream to %d", uid, stream);
+  int32_t requested = 0;
+  if (peerManager_ && peerManager_->getVideoStreamType(uid, requested) && requested == stream) return;
   signals_.requestVideoStream.emit(uid, stream);
 }
 

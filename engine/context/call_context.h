@@ -13,6 +13,7 @@
 namespace sorvan {
 
 class MediaEngine;
+class PeerManager;
 class RtcEngineNotification;
 struct CmdLeaveChannel;
 
@@ -46,6 +47,8 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   RtcEngineNotification& notification() const;
   // Null while nobody holds a reference to it; never during a call.
   MediaEngine* mediaEngine() const { return mediaEngine_.get(); }
+  // Null while idle.
+  PeerManager* peerManager() const { return peerManager_.get(); }
 
   CallState state() const { return state_; }
   bool isIdle() const { return state_ == CallState::idle; }
@@ -101,6 +104,7 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   int32_t lentMediaEngineRefs_ = 0;
   bool previewHoldsMediaEngine_ = false;
   std::unique_ptr<MediaEngine> mediaEngine_;
+  std::unique_ptr<PeerManager> peerManager_;
 };
 
 }  // namespace sorvan

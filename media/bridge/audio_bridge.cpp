@@ -6,6 +6,7 @@
 #include "engine/context/events/rtc_engine_notification.h"
 #include "media/bridge/media_lane.h"
 #include "media/bridge/media_reports.h"
+#include "media/call/peer_manager.h"
 #include "sorvan/media/media_library.h"
 
 namespace sorvan {
@@ -75,7 +76,11 @@ int AudioBridge::onAudioReceiveStatistics(uint32_t uid, const AudioReceiveStatis
 }
 
 void AudioBridge::publishStatistics(uint32_t uid, const AudioReceiveStatistics& statistics, uint64_t arrivalMs) {
-  PAudioReport_v4 report = makeAudioReport(statistics, arrivalMs, context_.rtt() / 2);
+  const PeerManager* peers = context_.peerManager();
+  uint16_t peerRtt = 0;
+  if (!peers || !peers->getPeerRtt(uid, peerRtt)) return;
+
+  PAudioReport_v4 report = makeAudioReport(statistics, arrivalMs, context_.rtt() / 2 + peerRtt);
   report.cid = context_.cid();
   report.uid = context_.uid();
   report.peer = uid;

@@ -7,6 +7,7 @@
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "media/bridge/chat_engine_library.h"
+#include "media/call/peer_manager.h"
 #include "media/packets/receive_stat_data.h"
 #include "sorvan/event_id.h"
 #include "sorvan/media/media_library.h"
@@ -145,7 +146,6 @@ void ChatEngine::stopCall() {
 
   restartHandOvers(0);
   sendStallTimer_.reset();
-  lastVideoReceive_ = 0;
   log(LogLevel::info, "[che] stopCall begins");
   const uint64_t begin = tick_ms();
   const int result = library_->stopCall();
@@ -174,7 +174,6 @@ int ChatEngine::filter(audio_packet_t& packet) {
 }
 
 int ChatEngine::filter(video_packet_t& packet) {
-  lastVideoReceive_ = packet.recv_ts;
   video_.deliver(packet);
   return kPassPacket;
 }
@@ -185,7 +184,9 @@ int ChatEngine::getStatistics(MediaStatistics& statistics) {
 
 void ChatEngine::onAudioReceiveStat(uint32_t uid, const simple_receive_stat_data& stat) {
   if (!library_) return;
-  const bool videoReceived = lastVideoReceive_ != 0 && tick_ms() - lastVideoReceive_ < kRecentVideoMs;
+  const PeerManager* peers = context_.peerManager();
+  const uint64_t lastVideo = peers ? peers->getLastVideoReceive() : 0;
+  const bool videoReceived = lastVideo != 0 && tick_ms() - lastVideo < kRecentVideoMs;
   const std::string hint = format(R"({"audioEngine":{"jitterInfo":{"jitter":%d, "uid":%u, "videoReceived":%s}}})",
                                   stat.j95, uid, boolText(videoReceived));
   library_->setParameters(hint.c_str());

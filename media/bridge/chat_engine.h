@@ -67,7 +67,6 @@ class ChatEngine final : public MediaEngine, public sigslot::has_slots {
   VideoBridge video_{context_, eventLane_, videoLane_};
   LibraryParameters parameters_;
   std::unique_ptr<event_timer> sendStallTimer_;
-  uint64_t lastVideoReceive_ = 0;
   IChatEngine* library_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/context/events/rtc_engine_notification.h"
 #include "media/bridge/media_lane.h"
 #include "media/bridge/media_reports.h"
+#include "media/call/peer_manager.h"
 #include "media/packets/control_packets.h"
 #include "sorvan/error_code.h"
 
@@ -15,6 +16,11 @@ namespace {
 constexpr uint32_t kFrameNumberMask = 0xFFFFFF;
 
 int32_t msSince(uint64_t tick) { return static_cast<int32_t>(tick_ms() - tick); }
+
+// The library may still speak of somebody who has just gone offline.
+bool isInChannel(const CallContext& context, uint32_t uid) {
+  return context.peerManager() && context.peerManager()->hasPeer(uid);
+}
 
 }  // namespace
 
@@ -75,6 +81,7 @@ void VideoListener::onFirstRemoteFrame(uint32_t uid, int width, int height) {
 }
 
 void VideoListener::announceRemoteFrame(uint32_t uid, int width, int height) {
+  if (!isInChannel(context_, uid)) return;
   context_.signals().firstVideoFrame.emit(/*local=*/false, uid, width, height, msSince(context_.joinTime()));
 }
 
@@ -83,6 +90,7 @@ void VideoListener::onRemoteFrameDecoded(uint32_t uid, int width, int height) {
 }
 
 void VideoListener::announceDecodedFrame(uint32_t uid, int width, int height) {
+  if (!isInChannel(context_, uid)) return;
   context_.mediaEngine()->startRender(uid);
   context_.notification().onRemoteFirstFrameDecoded(uid, width, height, msSince(context_.joinTime()));
 }
@@ -103,7 +111,17 @@ void VideoListener::onVideoStatistics(const LocalVideoStatistics& local, const R
       [this, stats = makeVideoStats(local, {remotes, remoteCount})]() mutable { publishStatistics(stats); });
 }
 
-void VideoListener::publishStatistics(PVideoStats& stats) { context_.signals().videoStats.emit(stats); }
+void VideoListener::publishStatistics(PVideoStats& stats) {
+  const PeerManager* peers = context_.peerManager();
+  if (!peers) return;
+
+  std::erase_if(stats.remotes, [peers](const PVideoStats::Remote& remote) { return !peers->hasPeer(remote.uid); });
+  for (PVideoStats::Remote& remote : stats.remotes) {
+    bool muted = false;
+    if (peers->isVideoMuted(remote.uid, muted) && muted) remote.flags |= PVideoStats::Remote::kMuted;
+  }
+  context_.signals().videoStats.emit(stats);
+}
 
 void VideoListener::onStreamRequest(uint32_t uid, int stream) {
   if (stream < kVideoStreamHigh || stream > kVideoStreamMedium || !context_.connected()) return;

@@ -1,0 +1,99 @@
+#include "media/call/peer.h"
+
+#include "commons/log/log.h"
+#include "engine/context/call_context.h"
+#include "engine/context/engine_context.h"
+#include "media/packets/packet_filter.h"
+#include "media/packets/video_billing.h"
+
+namespace sorvan {
+
+Peer::Peer(CallContext& context, uint32_t uid, VideoStream::Listener& listener)
+    : context_(context), uid_(uid), audioStat_(context), videoStat_(context) {
+  if (context.isLiveBroadcasting()) {
+    videoStream_ = std::make_unique<VideoStream>(context.context().eventEngine(), uid, listener);
+  }
+  if (context.parameters().connection.transportVendorMessage.value()) vendorTracker_.emplace();
+}
+
+int Peer::filter(const audio_packet_t& packet) {
+  touch(packet.recv_ts);
+  if (state_.has(PeerFlag::audioMutedHere)) return kConsumePacket;
+
+  const int result = audioTracker_.record(packet);
+  if (result == kPassPacket) audioStat_.add(packet);
+  return result;
+}
+
+int Peer::filter(const video_packet_t& packet) {
+  touch(packet.recv_ts);
+  if (packet.stream == state_.requestedStream && packet.stream != receivedStream_) restartVideo();
+  receivedStream_ = packet.stream;
+  state_.set(PeerFlag::framesMuted, (packet.flags & video_packet_t::kMutedFlag) != 0);
+  if (state_.has(PeerFlag::videoMutedHere)) return kConsumePacket;
+
+  const int result = videoStream_ ? videoStream_->onPacket(packet) : videoTracker_.record(packet);
+  if (result == kPassPacket) videoStat_.add(packet);
+  return result;
+}
+
+int Peer::filterBroadcast(const broadcast_packet_t& packet) {
+  touch(packet.recv_ts);
+  return broadcastTracker_.record(packet);
+}
+
+int Peer::filterVendor(const broadcast_packet_t& packet) {
+  touch(packet.recv_ts);
+  return vendorTracker_ ? vendorTracker_->record(packet) : kPassPacket;
+}
+
+// Each stream counts its own sequence, so what we know of the old one says nothing about the new.
+void Peer::restartVideo() {
+  if (videoStream_) videoStream_->restart();
+  videoTracker_.clear();
+  videoStat_.reset();
+}
+
+bool Peer::isSilentLongerThan(uint64_t periodMs, uint64_t now) const {
+  return lastReceive_ != 0 && now > lastReceive_ + periodMs;
+}
+
+void Peer::setVideoRtt(int32_t rtt) {
+  if (videoStream_) videoStream_->setRtt(rtt);
+}
+
+void Peer::updateVideoRecvStat(const PVideoStats::Remote& remote) {
+  // This is no mean: it is never divided, and it wraps. The relay expects it so.
+  constexpr uint32_t kWeightOfThePast = 7;
+  videoRecvAccum_ = kWeightOfThePast * videoRecvAccum_ + remote.bytes;
+  width_ = remote.width;
+  height_ = remote.height;
+  fps_ = static_cast<uint16_t>(remote.frameRate);
+}
+
+PeerVideoState Peer::videoState() const {
+  PeerVideoState video{.uid = uid_, .width = width_, .height = height_, .fps = fps_};
+  if (state_.has(PeerFlag::audioMutedHere)) video.state |= PeerVideoState::kAudioMutedHere;
+  if (state_.has(PeerFlag::videoMutedHere)) video.state |= PeerVideoState::kVideoMutedHere;
+  if (receivedStream_ == kLowStream) video.state |= PeerVideoState::kReceivingLow;
+  if (receivedStream_ == kMediumStream) video.state |= PeerVideoState::kReceivingMedium;
+  if (state_.has(PeerFlag::framesMuted)) video.state |= PeerVideoState::kFramesMuted;
+  log(LogLevel::debug, "user %u state %u pstate %u width %d height %d fps %d", uid_, state_.flags, video.state, width_,
+      height_, fps_);
+  return video;
+}
+
+void Peer::houseKeeping() {
+  audioTracker_.houseKeeping();
+  if (!videoStream_) videoTracker_.houseKeeping();
+  broadcastTracker_.houseKeeping();
+  if (vendorTracker_) vendorTracker_->houseKeeping();
+}
+
+void Peer::updateReceiveStat(uint64_t now) {
+  simple_receive_stat_data data;
+  if (audioStat_.calculate(now, rtt_, data)) context_.signals().audioReceiveStat.emit(uid_, data);
+  if (videoStat_.calculate(now, rtt_, data)) context_.signals().videoReceiveStat.emit(uid_, data);
+}
+
+}  // namespace sorvan
