@@ -1,0 +1,265 @@
+#include "media/call/peer_manager.h"
+
+#include <gmock/gmock.h>
+
+#include "commons/util/format.h"
+#include "media/packets/audio_report.h"
+#include "media/packets/control_packets.h"
+#include "media/packets/filter_chain.h"
+#include "media/packets/video_billing.h"
+#include "tests/support/test_context.h"
+
+namespace sorvan::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::FieldsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr uint32_t kUser = 7;
+constexpr uint32_t kOther = 8;
+
+// A call without servers, with the test in the place of its links.
+struct PeerManagerTest : testing::Test, TestContext {
+  PeerManagerTest() {
+    CallSignals& signals = startService().signals();
+    note(signals.userJoined, "joined");
+    note(signals.userOffline, "offline");
+    note(signals.userMuteAudio, "muteAudio");
+    note(signals.userMuteVideo, "muteVideo");
+    note(signals.userEnableVideo, "enableVideo");
+  }
+
+  void note(auto& signal, const char* name) {
+    signal.connect(&listener,
+                   [this, name](uint32_t uid, int value) { heard.push_back(format("%s %u %d", name, uid, value)); });
+  }
+
+  std::vector<std::string> takeHeard() { return std::exchange(heard, {}); }
+
+  void start(const std::string& parameters = "{}") {
+    setParameters(parameters);
+    ASSERT_EQ(join(), kOk);
+    call().setConnected(true);
+    call().signals().linkJoined.emit(0);
+  }
+
+  PeerManager& peers() { return *call().peerManager(); }
+
+  static media_packet_t arriving(uint32_t uid, uint16_t seq) {
+    return {.uid = uid, .seq = seq, .ts = tick_ms(), .recv_ts = tick_ms(), .payload = "media"};
+  }
+
+  template <class Filter>
+  bool passes(auto packet) {
+    FilterChain<Filter> chain;
+    chain.add(peers(), 1);
+    return chain.run(packet) == kPassPacket;
+  }
+
+  bool audio(uint32_t uid, uint16_t seq) { return passes<AudioPacketFilter>(audio_packet_t{arriving(uid, seq)}); }
+  bool control(uint32_t uid, uint16_t seq) {
+    return passes<BroadcastPacketFilter>(broadcast_packet_t{arriving(uid, seq)});
+  }
+  bool message(uint32_t uid, uint16_t seq) {
+    return passes<VendorPacketFilter>(broadcast_packet_t{arriving(uid, seq)});
+  }
+  bool video(uint32_t uid, uint16_t seq, uint8_t stream = kHighStream, uint8_t flags = 0) {
+    video_packet_t packet{arriving(uid, seq)};
+    packet.stream = stream;
+    packet.flags = flags;
+    return passes<VideoPacketFilter>(packet);
+  }
+
+  std::vector<std::string> heard;
+  sigslot::has_slots listener;
+};
+
+TEST_F(PeerManagerTest, AUserJoinsOnceAndEachChainDropsItsOwnDuplicates) {
+  start(R"({"rtc.transport_vendor_message":true})");
+  const auto sendAll = [this](uint32_t uid) {
+    return std::vector{audio(uid, 1), video(uid, 1), control(uid, 1), message(uid, 1)};
+  };
+  advance(150ms);
+  EXPECT_THAT(sendAll(kUser), testing::Each(true));
+  EXPECT_THAT(sendAll(kUser), testing::Each(false));
+  EXPECT_THAT(sendAll(0), testing::Each(false));
+  EXPECT_THAT(takeHeard(), ElementsAre("joined 7 150", "enableVideo 7 1"));
+  EXPECT_THAT(sendAll(kOther), testing::Each(true));
+
+  // By the time the numbers come round again they are forgotten.
+  advance(2s);
+  EXPECT_THAT(sendAll(kUser), testing::Each(true));
+
+  takeHeard();
+  leave();
+  EXPECT_EQ(call().peerManager(), nullptr);
+  EXPECT_THAT(takeHeard(), IsEmpty());
+}
+
+TEST_F(PeerManagerTest, SilenceBeyondTheOfflinePeriodDropsAUser) {
+  start(R"({"rtc.peer.offline_period":5000})");
+  advance(999ms);
+  audio(kUser, 1);
+  audio(kOther, 1);
+  advance(1ms);
+  peers().touchPeer(kOther);
+  takeHeard();
+
+  advance(5s);
+  EXPECT_THAT(takeHeard(), ElementsAre("offline 7 1"));
+  setParameters(R"({"rtc.peer.offline_period":0})");
+  advance(20s);
+  EXPECT_TRUE(peers().hasPeer(kOther));
+}
+
+TEST_F(PeerManagerTest, AMuteHoldsBeforeAUserComesAndAfterTheyHaveLeft) {
+  start();
+  setParameters(R"({"rtc.audio.mute_peer":{"uid":7,"mute":true}})");
+  EXPECT_FALSE(audio(kUser, 1));
+  EXPECT_TRUE(video(kUser, 1));
+  setParameters(R"({"rtc.video.mute_peer":{"uid":7,"mute":true}})");
+
+  peers().removePeer(kUser);
+  peers().removePeer(kUser);
+  EXPECT_FALSE(video(kUser, 2));
+  EXPECT_THAT(takeHeard(), ElementsAre("joined 7 0", "enableVideo 7 1", "offline 7 0", "joined 7 0"));
+
+  for (const std::string malformed : {"5", R"({"uid":7})", R"({"uid":7,"mute":0})", R"({"uid":"7","mute":false})"}) {
+    setParameters(R"({"rtc.audio.mute_peer":)" + malformed + "}");
+  }
+  EXPECT_FALSE(audio(kUser, 2));
+  setParameters(R"({"rtc.audio.mute_peer":{"uid":7,"mute":false}})");
+  EXPECT_TRUE(audio(kUser, 2));
+}
+
+TEST_F(PeerManagerTest, AnnouncesChangesOfAUsersState) {
+  constexpr uint32_t kAll = PPeerState::kAudioMuted | PPeerState::kVideoMuted | PPeerState::kVideoEnabled;
+  start();
+  peers().setPeerState(kUser, kAll);
+  control(kUser, 1);
+  peers().setPeerState(kUser, kAll);
+  EXPECT_THAT(takeHeard(), ElementsAre("joined 7 0", "muteAudio 7 1", "enableVideo 7 1"));
+
+  setParameters(R"({"rtc.video.enabled":true})");
+  peers().setPeerState(kUser, kAll);
+  peers().setPeerAudioMuted(kUser, true);
+  peers().setPeerVideoMuted(kUser, false);
+  EXPECT_THAT(takeHeard(), ElementsAre("muteVideo 7 1", "muteVideo 7 0"));
+}
+
+TEST_F(PeerManagerTest, ALiveBroadcastKeepsStateQuietlyAndAsksForLostVideo) {
+  start(R"({"rtc.channel_profile":1})");
+  std::vector<std::pair<uint32_t, uint16_t>> asked;
+  peers().setRetransmissionRequester([&](uint32_t uid, auto seqs) { asked.emplace_back(uid, seqs.front()); });
+  video(kUser, 1);
+  video(kUser, 3);
+  peers().setPeerAudioMuted(kUser, true);
+  peers().setVideoRtt(1000);
+  advance(1s);
+
+  EXPECT_TRUE(peers().findPeer(kUser)->state().has(PeerFlag::audioMuted));
+  EXPECT_THAT(takeHeard(), ElementsAre("joined 7 0"));
+  EXPECT_THAT(asked, ElementsAre(FieldsAre(kUser, 2)));
+  EXPECT_THAT(mediaLibrary().lastEngine()->calls(), Contains("setMinPlayoutDelay(520)"));
+}
+
+TEST_F(PeerManagerTest, TheRequestedStreamIsJudgedByItsOwnNumbering) {
+  int requests = 0;
+  call().signals().requestVideoStream.connect(&listener, [&](uint32_t, int32_t) { ++requests; });
+  for (const char* profile : {R"({"rtc.channel_profile":0})", R"({"rtc.channel_profile":2})"}) {
+    SCOPED_TRACE(profile);
+    start(profile);
+    video(kUser, 10);
+    video(kUser, 5000);
+    call().switchRemoteVideoStream(kUser, kLowStream);
+    call().switchRemoteVideoStream(kUser, kLowStream);
+    EXPECT_EQ(std::exchange(requests, 0), 1);
+
+    EXPECT_FALSE(video(kUser, 5000));
+    EXPECT_TRUE(video(kUser, 10, kLowStream));
+    EXPECT_FALSE(video(kUser, 10, kLowStream));
+    leave();
+  }
+}
+
+TEST_F(PeerManagerTest, FindsLostAudioUnlessResendingIsOff) {
+  start();
+  audio(kUser, 3);
+  std::set<uint16_t> missing;
+  EXPECT_FALSE(peers().trackPacketSequence({arriving(kOther, 5)}, 1, missing));
+  EXPECT_TRUE(peers().trackPacketSequence({arriving(kUser, 5)}, 1, missing));
+  EXPECT_THAT(missing, ElementsAre(2, 4));
+  setParameters(R"({"rtc.resend":false})");
+  EXPECT_FALSE(peers().trackPacketSequence({arriving(kUser, 5)}, 1, missing));
+}
+
+TEST_F(PeerManagerTest, PublishesEachMediumsStatisticsWithTheDelayOfBothLegs) {
+  std::vector<std::tuple<char, uint32_t, int, int>> records;
+  const auto recordAs = [&records](char medium) {
+    return [&records, medium](uint32_t uid, const simple_receive_stat_data& data) {
+      records.emplace_back(medium, uid, data.plainLost, data.delay);
+    };
+  };
+  call().signals().audioReceiveStat.connect(&listener, recordAs('a'));
+  call().signals().videoReceiveStat.connect(&listener, recordAs('v'));
+  start();
+  for (int i = 0; i < 51; ++i) {
+    audio(kUser, 65530 + i);
+    video(kUser, 2 * i);
+    advance(20ms);
+  }
+  call().setRtt(80);
+  peers().setPeerRtt(kUser, 30);
+  advance(5s);
+
+  EXPECT_THAT(records, ElementsAre(FieldsAre('a', kUser, 0, 70), FieldsAre('v', kUser, 49, 70)));
+  EXPECT_THAT(mediaLibrary().lastEngine()->calls(), Contains(HasSubstr(R"("videoReceived":true)")));
+}
+
+TEST_F(PeerManagerTest, DescribesEachUsersVideoForTheRelay) {
+  start();
+  setParameters(R"({"rtc.audio.mute_peer":{"uid":7,"mute":true}})");
+  video(kUser, 1, kMediumStream, video_packet_t::kMutedFlag);
+  for (const uint32_t figure : {100, 800, 5700}) {
+    peers().updateVideoRecvStat({.uid = kUser, .frameRate = 15, .width = 640, .height = 360, .bytes = 100});
+    EXPECT_EQ(peers().getVideoRecvAccum(kUser), figure);
+  }
+  std::vector<PeerVideoState> states;
+  peers().getPeerVideoStates(states);
+  EXPECT_THAT(states, ElementsAre(FieldsAre(kUser, 0x49, 640, 360, 15)));
+}
+
+TEST_F(PeerManagerTest, TheMediaLibraryIsHeardOnlyAboutUsersWhoAreThere) {
+  start(R"({"rtc.video.enabled":true,"rtc.video.capture":false})");
+  video(kUser, 1, kHighStream, video_packet_t::kMutedFlag);
+  peers().setPeerRtt(kUser, 30);
+  takeHeard();
+
+  CallSignals& signals = call().signals();
+  signals.audioReport.connect(&listener, [this](const PAudioReport_v4& report) {
+    heard.push_back(format("delay %u %u", report.peer, report.delay));
+  });
+  signals.firstVideoFrame.connect(
+      &listener, [this](bool, uint32_t uid, int, int, int) { heard.push_back(format("frame %u", uid)); });
+  signals.videoStats.connect(&listener, [this](const PVideoStats& stats) {
+    for (const auto& remote : stats.remotes) heard.push_back(format("flags %u %u", remote.uid, remote.flags));
+  });
+
+  const auto library = mediaLibrary().lastEngine();
+  for (const uint32_t uid : {kOther, kUser}) {
+    const RemoteVideoStatistics remote{.uid = uid};
+    library->jitterStatistics()->onAudioReceiveStatistics(uid, {.delayMs = 5, .bufferDelayMs = 1});
+    library->videoListener()->onFirstRemoteFrame(uid, 640, 360);
+    library->videoListener()->onRemoteFrameDecoded(uid, 640, 360);
+    library->videoListener()->onVideoStatistics({}, &remote, 1);
+  }
+  settle();
+  EXPECT_THAT(takeHeard(), ElementsAre("delay 7 35", "frame 7", "flags 7 2"));
+  EXPECT_EQ(events.count(Event::firstRemoteVideoDecoded), 1);
+}
+
+}  // namespace
+}  // namespace sorvan::test

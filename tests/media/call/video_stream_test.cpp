@@ -1,0 +1,137 @@
+#include "media/call/video_stream.h"
+
+#include <set>
+
+#include <gmock/gmock.h>
+
+#include "media/packets/packet_filter.h"
+#include "tests/support/manual_time.h"
+
+namespace sorvan::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+struct VideoStreamTest : testing::Test, VideoStream::Listener {
+  using Seqs = std::vector<uint16_t>;
+
+  void requestVideoRetransmission(uint32_t /*uid*/, std::span<const uint16_t> seqs) override {
+    requests.emplace_back(seqs.begin(), seqs.end());
+  }
+  void setMinPlayoutDelay(int32_t ms) override { delays.push_back(ms); }
+
+  bool offer(uint16_t seq, bool resent = false) {
+    video_packet_t packet;
+    packet.seq = seq;
+    packet.retransmitted = resent ? video_packet_t::kRetransmitted : 0;
+    return stream.onPacket(packet) == kPassPacket;
+  }
+
+  void receive(int first, int count, const std::set<int>& except = {}) {
+    for (int seq = first; seq < first + count; ++seq) {
+      if (!except.contains(seq)) {
+        ASSERT_TRUE(offer(seq)) << seq;
+      }
+    }
+  }
+
+  std::vector<Seqs> requestsDuring(std::chrono::milliseconds time) {
+    advance(time);
+    return std::exchange(requests, {});
+  }
+
+  TestLoop loop;
+  VideoStream stream{loop, 7, *this};
+  std::vector<Seqs> requests;
+  std::vector<int32_t> delays;
+};
+
+TEST_F(VideoStreamTest, TakesEachSequenceOnceAndNothingOlderThanTheWindow) {
+  receive(65534, 4);
+  EXPECT_FALSE(offer(65535));
+  EXPECT_FALSE(offer(0));
+  EXPECT_FALSE(offer(65533));
+
+  receive(2, 300, {45, 46});
+  EXPECT_FALSE(offer(45));
+  EXPECT_TRUE(offer(46));
+  EXPECT_FALSE(offer(302 + 0xC000));
+  EXPECT_TRUE(offer(301 + 0xC000));
+}
+
+TEST_F(VideoStreamTest, AsksOnlyForRealGapsFiveTimesARoundTripApart) {
+  EXPECT_THAT(requestsDuring(3s), IsEmpty());
+  receive(65530, 3);
+  EXPECT_THAT(requestsDuring(3s), IsEmpty());
+
+  stream.setRtt(150);  // counts as 200
+  receive(65533, 6, {65535, 65536});
+  EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{0, 65535}));
+  EXPECT_TRUE(offer(0, /*resent=*/true));
+  EXPECT_THAT(requestsDuring(200ms), IsEmpty());
+  EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{65535}));
+  EXPECT_THAT(requestsDuring(10s), SizeIs(3));
+}
+
+TEST_F(VideoStreamTest, AsksForNothingOverALinkThatIsTooSlow) {
+  receive(1, 3, {2});
+  stream.setRtt(2001);
+  EXPECT_THAT(requestsDuring(1s), IsEmpty());
+  stream.setRtt(2000);
+  EXPECT_THAT(requestsDuring(1s), ElementsAre(Seqs{2}));
+}
+
+TEST_F(VideoStreamTest, FollowsALeapInTheNumbering) {
+  receive(1, 10);
+  receive(5000, 2);
+  EXPECT_FALSE(offer(5000));
+
+  const auto asked = requestsDuring(50ms);
+  ASSERT_THAT(asked, ElementsAre(SizeIs(64), SizeIs(64), SizeIs(64), SizeIs(62)));
+  EXPECT_EQ(asked.front().front(), 4999);
+  EXPECT_EQ(asked.back().back(), 5002 - 256);
+}
+
+TEST_F(VideoStreamTest, AGrownWindowKeepsItsPacketsAndStillSeesNewGaps) {
+  receive(65000, 3000);
+  advance(1s);  // makes room for 546
+  EXPECT_FALSE(offer(67990 % 65536));
+
+  receive(68000, 10, {68005});
+  EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{68005 % 65536}));
+  receive(68010, 500);
+  EXPECT_TRUE(offer(68005 % 65536));
+}
+
+TEST_F(VideoStreamTest, AFloodCannotGrowTheWindowBeyondAQuarterOfTheSequences) {
+  receive(0, 200'000);
+  advance(1s);
+  receive(200'000, 0x4001, {200'000, 200'001});
+  EXPECT_TRUE(offer(200'001 % 65536));
+  EXPECT_FALSE(offer(200'001 % 65536));
+  // Sequences still come round again.
+  receive(200'000 + 0x4001, 70'000);
+}
+
+TEST_F(VideoStreamTest, RaisesThePlayoutDelayByTheDamageOfEachSecondUntilItPassesTwoSeconds) {
+  int seq = 0;
+  const auto second = [&](int resent) {
+    for (int i = 0; i < 100; ++i) offer(seq++, i < resent);
+    advance(1s);
+  };
+  second(4);
+  advance(3s);  // silence says nothing
+  second(5);
+  second(10);
+
+  // Gaps count once they have left the window.
+  seq += 50;
+  second(0);
+  for (int i = 0; i < 3; ++i) second(0);
+  EXPECT_THAT(delays, ElementsAre(520, 770, 1370, 1490, 1610, 2210));
+}
+
+}  // namespace
+}  // namespace sorvan::test
