@@ -129,7 +129,10 @@ TEST_F(LifetimeTest, ThreeHundredEnginesLeaveNothingBehind) {
 
   EXPECT_TRUE(threadsComeDownTo(threadsBefore));
   EXPECT_EQ(descriptors(), descriptorsBefore);
-  EXPECT_LE(allocatedBytes(), bytesBefore);
+  // The C library keeps a few hundred bytes with each thread stack that it caches, and how many it caches depends on
+  // how the threads happened to overlap. One pointer kept for each engine would come to more.
+  constexpr ptrdiff_t kCachedThreadTables = 2048;
+  EXPECT_LE(allocatedBytes(), bytesBefore + kCachedThreadTables);
 }
 
 TEST_F(LifetimeTest, ASecondInitializationChangesNothing) {
