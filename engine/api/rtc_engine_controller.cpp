@@ -12,6 +12,7 @@
 #include "media/bridge/chat_engine_library.h"
 #include "media/bridge/media_engine.h"
 #include "report/channel/report_service.h"
+#include "report/reporter/call_reporter.h"
 #include "sorvan/error_code.h"
 
 namespace sorvan {
@@ -80,7 +81,9 @@ void RtcEngineController::onEchoTest(const CmdEchoTest& command) {
   report("rtc.api.stop_echo_test", result);
 }
 
-void RtcEngineController::onCallRate(const CmdCallRate& /*command*/) { report("rtc.api.rate", -kErrNotSupported); }
+void RtcEngineController::onCallRate(const CmdCallRate& command) {
+  report("rtc.api.rate", CallReporter::reportRating(context_, command));
+}
 
 void RtcEngineController::onSetProfile(const CmdSetProfile& command) {
   report("rtc.api.set_profile", changeProfile(command));

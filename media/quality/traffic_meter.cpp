@@ -1,0 +1,36 @@
+#include "media/quality/traffic_meter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "media/quality/stat_math.h"
+#include "report/reporter/call_reporter.h"
+
+namespace sorvan {
+
+void TrafficMeter::read(const TrafficTotals& totals, int32_t elapsedMs) {
+  previous_ = std::exchange(latest_, totals);
+  if (std::exchange(hasReading_, true)) elapsedMs_ = elapsedMs;
+}
+
+uint16_t TrafficMeter::kbps(Total bytes) const {
+  return static_cast<uint16_t>(std::min<int64_t>(stat_math::kbps(growth(bytes), elapsedMs_), UINT16_MAX));
+}
+
+void TrafficMeter::writeCounters(CallReporter& reporter) const {
+  constexpr uint32_t kKilobyte = 1024;
+  reporter.setCounter(Counter::txKilobytes, txBytes() / kKilobyte);
+  reporter.setCounter(Counter::rxKilobytes, rxBytes() / kKilobyte);
+  reporter.setCounter(Counter::txPacketRate, stat_math::perSecond(growth(&TrafficTotals::txPackets), elapsedMs_));
+  reporter.setCounter(Counter::rxPacketRate, stat_math::perSecond(growth(&TrafficTotals::rxPackets), elapsedMs_));
+  reporter.setCounter(Counter::txKbps, txKbps());
+  reporter.setCounter(Counter::rxKbps, rxKbps());
+  reporter.setCounter(Counter::audioSentKbps, kbps(&TrafficTotals::audioSentBytes));
+  reporter.setCounter(Counter::audioReceivedKbps, kbps(&TrafficTotals::audioReceivedBytes));
+  reporter.setCounter(Counter::broadcastSentKbps, kbps(&TrafficTotals::broadcastSentBytes));
+  reporter.setCounter(Counter::broadcastReceivedKbps, kbps(&TrafficTotals::broadcastReceivedBytes));
+  reporter.setCounter(Counter::reportKbps, kbps(&TrafficTotals::reportBytes));
+  reporter.setCounter(Counter::p2pKbps, kbps(&TrafficTotals::p2pBytes));
+}
+
+}  // namespace sorvan
