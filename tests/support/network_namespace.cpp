@@ -52,7 +52,8 @@ void repeatInOwnNetwork() {
     refusals += trial.output;
     if (!trial.succeeded) continue;
 
-    const Outcome test = run(launcher + commandForCurrentTest());
+    // Loopback comes up before the fixture does: a socket that is bound any earlier sends from the wrong address.
+    const Outcome test = run(launcher + "sh -c " + shellWord("ip link set lo up && " + commandForCurrentTest()));
     if (test.succeeded && test.output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << test.output;
     EXPECT_TRUE(test.succeeded && test.output.find("[  PASSED  ] 1 test") != std::string::npos) << test.output;
     return;
@@ -69,11 +70,7 @@ void requireOwnNetwork() {
 }  // namespace
 
 bool runsInOwnNetwork() {
-  if (isInside()) {
-    ip("link set lo up");
-  } else {
-    repeatInOwnNetwork();
-  }
+  if (!isInside()) repeatInOwnNetwork();
   return isInside();
 }
 
