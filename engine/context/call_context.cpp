@@ -8,6 +8,7 @@
 #include "engine/packets/commands.h"
 #include "media/bridge/media_engine.h"
 #include "media/call/peer_manager.h"
+#include "media/quality/last_mile_test.h"
 
 namespace sorvan {
 namespace {
@@ -31,6 +32,7 @@ CallContext::CallContext(EngineContext& context, const std::string& configDir)
 CallContext::~CallContext() {
   stop();
   detachFromParameters();
+  lastMileTest_.reset();
   mediaEngine_.reset();
 }
 
@@ -142,10 +144,17 @@ int CallContext::applyVideoProfile(int32_t id) {
   return mediaEngine_ ? mediaEngine_->setVideoProfile(id) : kOk;
 }
 
-int CallContext::setLastmileTest(bool /*on*/) {
+int CallContext::setLastmileTest(bool on) {
   if (!isIdle()) {
     log(LogLevel::warning, "last mile test is requested but the engine is not under idle mode");
     return -kErrNotReady;
+  }
+  if (on && !lastMileTest_) {
+    lastMileTest_ = std::make_unique<LastMileTest>(*this);
+  } else if (!on && lastMileTest_) {
+    lastCall().lastmileQuality = lastMileTest_->quality();
+    lastCall().lastmileLoss = lastMileTest_->loss();
+    lastMileTest_.reset();
   }
   return kOk;
 }

@@ -12,6 +12,7 @@
 
 namespace sorvan {
 
+class LastMileTest;
 class MediaEngine;
 class PeerManager;
 class RtcEngineNotification;
@@ -104,6 +105,7 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   int32_t lentMediaEngineRefs_ = 0;
   bool previewHoldsMediaEngine_ = false;
   std::unique_ptr<MediaEngine> mediaEngine_;
+  std::unique_ptr<LastMileTest> lastMileTest_;  // only while idle
   std::unique_ptr<PeerManager> peerManager_;
 };
 
