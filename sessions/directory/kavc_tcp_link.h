@@ -16,6 +16,7 @@ class KavcTcpLink final : private tcp_client_listener {
 
   // What arrives goes to `answers`, whose handlers may drop the connection or destroy the link.
   KavcTcpLink(event_engine& engine, const event_dispatcher& answers, StateHandler onState);
+  virtual ~KavcTcpLink() = default;
 
   // Does nothing while a connection stands or is being made, to whichever server.
   void ensureConnection(const ip::sockaddr_t& server);
