@@ -10,9 +10,7 @@ namespace sorvan {
 
 Peer::Peer(CallContext& context, uint32_t uid, VideoStream::Listener& listener)
     : context_(context), uid_(uid), audioStat_(context), videoStat_(context) {
-  if (context.isLiveBroadcasting()) {
-    videoStream_ = std::make_unique<VideoStream>(context.context().eventEngine(), uid, listener);
-  }
+  if (context.isLiveBroadcasting()) videoStream_.emplace(context.context().eventEngine(), uid, listener);
   if (context.parameters().connection.transportVendorMessage.value()) vendorTracker_.emplace();
 }
 

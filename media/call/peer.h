@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <set>
 
@@ -66,7 +65,7 @@ class Peer {
   PeerReceiveStat audioStat_;
 
   // In a live broadcast the stream judges video packets, otherwise the tracker.
-  std::unique_ptr<VideoStream> videoStream_;
+  std::optional<VideoStream> videoStream_;
   PacketLossTracker videoTracker_;
   PeerReceiveStat videoStat_;
 

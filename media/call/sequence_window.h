@@ -11,14 +11,16 @@ class SequenceWindow {
  public:
   // The quarter of the sequence space that lies before next() is the past; all the rest is the future.
   static constexpr size_t kMaxSize = 0x4000;
+  // Only so many of the newest sequences are worth asking for.
+  static constexpr size_t kMendableSize = 256;
 
-  struct Slot {
-    uint64_t dueTime = 0;  // of the next request, while the packet is missing
+  // How a missing packet has been asked for.
+  struct Gap {
+    uint64_t dueTime = 0;  // of the next request
     uint8_t requests = 0;
-    bool received = false;
   };
 
-  explicit SequenceWindow(size_t size) { grow(size); }
+  explicit SequenceWindow(size_t size) : gaps_(kMendableSize) { grow(size); }
 
   // False for a duplicate, and for what is older than the window.
   bool accept(uint16_t seq);
@@ -27,25 +29,30 @@ class SequenceWindow {
   // Makes room for `size` sequences, kMaxSize at most. The window never shrinks.
   void grow(size_t size);
 
-  // It covers the span() sequences before next(), and only those have a slot.
+  // It covers the span() sequences before next().
   uint16_t next() const { return static_cast<uint16_t>(base_ + span_); }
   size_t span() const { return span_; }
-  Slot& slot(uint16_t seq) { return ring_[seq & (ring_.size() - 1)]; }
   bool hasGaps() const { return received_ < span_; }
+  // For one of the newest kMendableSize that it covers. Null when that packet has arrived.
+  Gap* findGap(uint16_t seq) { return arrived(seq) ? nullptr : &gaps_[seq % kMendableSize]; }
 
   // How many sequences have left the window without their packet since this was last asked.
   uint32_t takeLost();
 
  private:
+  std::vector<bool>::reference arrived(uint16_t seq) { return ring_[seq & (ring_.size() - 1)]; }
+  void openGaps(uint16_t end, size_t count);
   void slide(size_t distance);
 
-  // Its size is a power of two, so a sequence keeps its place across the wrap. Slots that are not covered are fresh.
-  std::vector<Slot> ring_;
+  // Set for what is covered and has arrived. Its size is a power of two, so a sequence keeps its place across the wrap.
+  std::vector<bool> ring_;
   size_t size_ = 0;
   uint16_t base_ = 0;
   size_t span_ = 0;
   size_t received_ = 0;  // of the covered sequences
   uint32_t lost_ = 0;
+  // Apart from the ring, so that a packet in order touches a single bit and many streams fit the processor's cache.
+  std::vector<Gap> gaps_;
 };
 
 }  // namespace sorvan

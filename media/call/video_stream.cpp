@@ -13,7 +13,6 @@ namespace sorvan {
 namespace {
 
 constexpr uint64_t kRequestPeriodMs = 50;
-constexpr size_t kScannedSlots = 256;
 constexpr size_t kMaxSeqsPerRequest = 64;
 constexpr uint8_t kMaxRequestsPerSeq = 5;
 constexpr int32_t kAnswerMarginMs = 30;
@@ -80,14 +79,14 @@ void VideoStream::requestMissing() {
   if (!window_.hasGaps() || rtt_ > kMaxUsefulRttMs) return;
 
   const uint64_t now = tick_ms();
-  std::array<uint16_t, kScannedSlots> due;
+  std::array<uint16_t, SequenceWindow::kMendableSize> due;
   size_t count = 0;
-  for (size_t age = 1; age <= std::min(window_.span(), kScannedSlots); ++age) {
+  for (size_t age = 1; age <= std::min(window_.span(), SequenceWindow::kMendableSize); ++age) {
     const auto seq = static_cast<uint16_t>(window_.next() - age);
-    SequenceWindow::Slot& slot = window_.slot(seq);
-    if (slot.received || slot.dueTime > now || slot.requests >= kMaxRequestsPerSeq) continue;
-    slot.dueTime = now + rtt_ + kAnswerMarginMs;
-    ++slot.requests;
+    SequenceWindow::Gap* gap = window_.findGap(seq);
+    if (gap == nullptr || gap->dueTime > now || gap->requests >= kMaxRequestsPerSeq) continue;
+    gap->dueTime = now + rtt_ + kAnswerMarginMs;
+    ++gap->requests;
     due[count++] = seq;
   }
   for (size_t first = 0; first < count; first += kMaxSeqsPerRequest) {

@@ -51,7 +51,6 @@ class VideoStream {
 
   Listener& listener_;
   const uint32_t uid_;
-  SequenceWindow window_{kInitialSlots};
 
   // Packets accepted during this second, and how many of them had to be asked for.
   uint32_t received_ = 0;
@@ -62,6 +61,7 @@ class VideoStream {
   double recovery_ = 0;         // the share of packets that are lost or have to be resent
   int32_t targetDelayMs_ = kInitialDelayMs;
 
+  SequenceWindow window_{kInitialSlots};
   std::unique_ptr<event_timer> requestTimer_;
   std::unique_ptr<event_timer> statisticsTimer_;
 };

@@ -73,6 +73,10 @@ TEST_F(VideoStreamTest, AsksOnlyForRealGapsFiveTimesARoundTripApart) {
   EXPECT_THAT(requestsDuring(200ms), IsEmpty());
   EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{65535}));
   EXPECT_THAT(requestsDuring(10s), SizeIs(3));
+
+  // A later gap does not inherit those five.
+  receive(3, 254, {255});
+  EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{255}));
 }
 
 TEST_F(VideoStreamTest, AsksForNothingOverALinkThatIsTooSlow) {
