@@ -12,6 +12,7 @@
 #include "commons/log/log.h"
 #include "commons/net/dns_request.h"
 #include "commons/platform/socket_error.h"
+#include "commons/queue/run_guarded.h"
 
 namespace sorvan {
 namespace {
@@ -44,7 +45,7 @@ void close_on_exec(evhttp_connection* connection) {
 
 http_connection::http_connection(event_base* base, http_get get, std::function<void()> on_finished)
     : base_(base), get_(std::move(get)), on_finished_(std::move(on_finished)), body_(evbuffer_new()) {
-  const auto report = [](evutil_socket_t, short, void* self) { static_cast<http_connection*>(self)->on_finished_(); };
+  const auto report = [](evutil_socket_t, short, void* self) { static_cast<http_connection*>(self)->report(); };
   finished_.reset(event_new(base, -1, 0, report, this));
 }
 
@@ -77,6 +78,7 @@ bool http_connection::send_request(const std::string& address) {
   }
   evhttp_connection_set_max_headers_size(connection_.get(), kMaxHeadersSize);
   evhttp_connection_set_max_body_size(connection_.get(), kMaxBodySize);
+  limit_unparsed_input();
 
   request_ = evhttp_request_new(
       [](evhttp_request* response, void* self) { static_cast<http_connection*>(self)->on_response(response); }, this);
@@ -94,6 +96,16 @@ bool http_connection::send_request(const std::string& address) {
   }
   close_on_exec(connection_.get());
   return true;
+}
+
+// libevent's own limits miss the line that gives a chunk's size: it would buffer and search one that never ends.
+void http_connection::limit_unparsed_input() {
+  const auto check = [](evbuffer* input, const evbuffer_cb_info* change, void* self) {
+    if (change->n_added > 0 && evbuffer_get_length(input) > kMaxHeadersSize + kMaxBodySize) {
+      static_cast<http_connection*>(self)->finish();
+    }
+  };
+  evbuffer_add_cb(bufferevent_get_input(evhttp_connection_get_bufferevent(connection_.get())), check, this);
 }
 
 // libevent frees the response after this call, which comes from inside send_request() when there is no route.
@@ -117,5 +129,10 @@ void http_connection::on_response(evhttp_request* response) {
 }
 
 void http_connection::finish() { event_active(finished_.get(), EV_TIMEOUT, 0); }
+
+void http_connection::report() {
+  connection_.reset();
+  run_guarded("http_connection", on_finished_);
+}
 
 }  // namespace sorvan

@@ -48,8 +48,10 @@ class http_connection {
  private:
   void on_resolved(const std::vector<std::string>& addresses);
   bool send_request(const std::string& address);
+  void limit_unparsed_input();
   void on_response(evhttp_request* response);
   void finish();
+  void report();
 
   event_base* base_;
   const http_get get_;

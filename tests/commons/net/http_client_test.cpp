@@ -129,6 +129,18 @@ TEST_F(HttpClientTest, TurnsEachAnswerIntoOneResultAndKeepsOffStderr) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST_F(HttpClientTest, GivesUpOnAChunkSizeThatNeverEnds) {
+  get(url());
+  takeRequest();
+  // More than the kernel holds, so the client has had its fill when this returns.
+  peer.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(16 * kMebibyte, '0'));
+  EXPECT_THAT(takeResults(), ElementsAre(kErrNetworkDown));
+
+  peer.hangUp();
+  settle();
+  EXPECT_THAT(takeResults(), IsEmpty());
+}
+
 TEST_F(HttpClientTest, FailsFromTheLoopWhenTheServerIsOutOfReach) {
   testing::internal::CaptureStderr();
   get(url());
