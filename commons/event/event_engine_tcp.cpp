@@ -13,6 +13,7 @@
 #include "commons/net/ip_address.h"
 #include "commons/packet/packet.h"
 #include "commons/platform/socket_error.h"
+#include "commons/queue/run_guarded.h"
 #include "sorvan/error_code.h"
 
 namespace sorvan {
@@ -21,23 +22,27 @@ namespace {
 constexpr int kDefaultBacklog = -1;
 
 void report_connect_event(bufferevent* connection, short events, void* listener) {
-  static_cast<connect_listener*>(listener)->on_connect_event(connection, events);
+  run_guarded("connect_listener",
+              [&] { static_cast<connect_listener*>(listener)->on_connect_event(connection, events); });
   if (ends_connection(events)) bufferevent_free(connection);
 }
 
-void report_read(bufferevent* connection, void* listener) { static_cast<tcp_listener*>(listener)->on_read(connection); }
+void report_read(bufferevent* connection, void* listener) {
+  run_guarded("tcp_listener", [&] { static_cast<tcp_listener*>(listener)->on_read(connection); });
+}
 
 void report_write(bufferevent* connection, void* listener) {
-  static_cast<tcp_listener*>(listener)->on_write(connection);
+  run_guarded("tcp_listener", [&] { static_cast<tcp_listener*>(listener)->on_write(connection); });
 }
 
 void report_event(bufferevent* connection, short events, void* listener) {
-  static_cast<tcp_listener*>(listener)->on_event(connection, events);
+  run_guarded("tcp_listener", [&] { static_cast<tcp_listener*>(listener)->on_event(connection, events); });
   if (ends_connection(events)) bufferevent_free(connection);
 }
 
 void report_accept(evconnlistener* listener, evutil_socket_t descriptor, sockaddr* peer, int length, void* acceptor) {
-  static_cast<tcp_acceptor*>(acceptor)->on_accept(listener, descriptor, peer, length);
+  run_guarded("tcp_acceptor",
+              [&] { static_cast<tcp_acceptor*>(acceptor)->on_accept(listener, descriptor, peer, length); });
 }
 
 // Without this, libevent would tell the host's stderr.

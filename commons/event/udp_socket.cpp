@@ -13,6 +13,7 @@
 #include "commons/log/log.h"
 #include "commons/net/ip_address.h"
 #include "commons/platform/socket_error.h"
+#include "commons/queue/run_guarded.h"
 #include "sorvan/error_code.h"
 
 namespace sorvan {
@@ -25,7 +26,7 @@ void udp_event_callback(evutil_socket_t descriptor, short events, void* on_reada
     log(LogLevel::warning, "udp_event_callback, unexpected event %x", events);
     return;
   }
-  (*static_cast<const readable_callback*>(on_readable))(descriptor);
+  run_guarded("udp_socket", [&] { (*static_cast<const readable_callback*>(on_readable))(descriptor); });
 }
 
 ip::sockaddr_t wildcard(int family, uint16_t port) {

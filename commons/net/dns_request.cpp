@@ -10,6 +10,7 @@
 
 #include "commons/lifetime/c_handle.h"
 #include "commons/log/log.h"
+#include "commons/queue/run_guarded.h"
 
 namespace sorvan {
 namespace {
@@ -103,7 +104,9 @@ void dns_request::on_result(int error, addrinfo* results, void* argument) {
 
 void dns_request::on_finished(int, short, void* argument) {
   const auto answered = std::move(static_cast<state*>(argument)->self);
-  if (const dns_callback done = std::move(answered->done)) done(answered->error, answered->addresses);
+  if (const dns_callback done = std::move(answered->done)) {
+    run_guarded("dns_request", [&] { done(answered->error, answered->addresses); });
+  }
 }
 
 }  // namespace sorvan

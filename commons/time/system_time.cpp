@@ -6,6 +6,7 @@
 
 #include "commons/lifetime/c_handle.h"
 #include "commons/lifetime/callback.h"
+#include "commons/queue/run_guarded.h"
 #include "commons/time/clock.h"
 #include "commons/time/event_timer.h"
 #include "commons/time/timeval.h"
@@ -30,7 +31,9 @@ struct event_timer::state {
 
 event_timer::event_timer(event_base* base, std::function<void()> on_expiry, bool repeat)
     : state_(std::make_unique<state>()) {
-  const auto expire = [](evutil_socket_t, short, void* timer) { static_cast<state*>(timer)->on_expiry(); };
+  const auto expire = [](evutil_socket_t, short, void* timer) {
+    run_guarded("event_timer", static_cast<state*>(timer)->on_expiry);
+  };
   state_->on_expiry = callback<void()>(std::move(on_expiry));
   state_->timeout.reset(event_new(base, -1, repeat ? EV_PERSIST : 0, expire, state_.get()));
   if (!state_->timeout) throw std::bad_alloc();

@@ -1,4 +1,5 @@
 #include <ctime>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,19 @@ TEST(SystemTimeTest, ARepeatingTimerRunsUntilItDestroysItself) {
       1);
   loop.run();
   EXPECT_EQ(calls, "xxx");
+}
+
+TEST(SystemTimeTest, ATimerThatThrowsDoesNotEndTheLoop) {
+  event_engine loop;
+  int calls = 0;
+  const auto timer = loop.create_timer(
+      [&] {
+        if (++calls == 1) throw std::runtime_error("oops");
+        loop.break_loop();
+      },
+      1);
+  loop.run();
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(SystemTimeTest, AOneShotTimerFiresOnceForEachStart) {

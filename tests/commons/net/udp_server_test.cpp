@@ -1,5 +1,6 @@
 #include "commons/net/udp_server.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -110,6 +111,15 @@ TEST_F(UdpServerTest, AHandlerMayCloseOrDestroyTheServerAndReadOn) {
     settle();
     EXPECT_THAT(notes, ElementsAre("first!"));
   }
+}
+
+TEST_F(UdpServerTest, AHandlerThatThrowsLosesOnlyItsOwnPacket) {
+  open([](auto&, auto&, unpacker& in, auto, auto) { throw std::runtime_error(readNote(in)); });
+  sender.send_message(address, PNote("first"));
+  sender.send_message(address, PNote("second"));
+  settle();
+  EXPECT_THAT(log.lines(LogLevel::error),
+              ElementsAre("udp_socket: uncaught exception: first", "udp_socket: uncaught exception: second"));
 }
 
 TEST_F(UdpServerTest, RefusesToSendWhatItCannot) {
