@@ -14,6 +14,7 @@
 #include <minizip/zip.h>
 
 #include "commons/lifetime/c_handle.h"
+#include "commons/platform/files.h"
 #include "commons/time/clock.h"
 #include "sorvan/error_code.h"
 
@@ -92,9 +93,8 @@ std::string read_file(const std::string& path) {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error || size > kMaxEntrySize) return {};
-  std::string bytes(size, '\0');
-  const file_handle file(std::fopen(path.c_str(), "rbe"));
-  if (!file || std::fread(bytes.data(), 1, size, file.get()) != size) return {};
+  std::string bytes = read_file_start(path, size).value_or("");
+  if (bytes.size() != size) return {};
   return bytes;
 }
 

@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <utility>
 
 #include "commons/log/log.h"
@@ -106,13 +105,11 @@ async_task::~async_task() { stop(/*join=*/true); }
 bool async_task::start() {
   if (thread_.joinable()) return true;
   data_->clear();
-  try {
-    thread_ = std::thread(&thread_data::run, data_, data_->begin_run());
-  } catch (const std::system_error& error) {
-    data_->end_run();
-    log(LogLevel::fatal, "Failed to start %s: %s", data_->name(), error.what());
-  }
-  return thread_.joinable();
+  thread_ = try_start_thread([data = data_, run = data_->begin_run()] { data->run(run); });
+  if (thread_.joinable()) return true;
+  data_->end_run();
+  log(LogLevel::fatal, "Failed to start %s", data_->name());
+  return false;
 }
 
 void async_task::stop(bool join) {

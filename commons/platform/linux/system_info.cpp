@@ -2,21 +2,17 @@
 
 #include <sys/utsname.h>
 
-#include <array>
 #include <cstdio>
 
-#include "commons/lifetime/c_handle.h"
+#include "commons/platform/files.h"
 #include "commons/util/format.h"
 
 namespace sorvan {
 namespace {
 
 std::string firmware_text(const std::string& name) {
-  const c_handle<FILE, fclose> file(fopen(("/sys/class/dmi/id/" + name).c_str(), "re"));
-  std::array<char, 256> line{};
-  if (!file || fgets(line.data(), line.size(), file.get()) == nullptr) return {};
-
-  std::string text = line.data();
+  constexpr size_t kMaxLength = 255;
+  std::string text = read_file_start("/sys/class/dmi/id/" + name, kMaxLength).value_or("");
   text.erase(text.find_last_not_of(" \n") + 1);
   return text;
 }
