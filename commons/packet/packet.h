@@ -37,6 +37,9 @@ class packet {
  protected:
   packet(const packet&) = default;
   packet& operator=(const packet&) = default;
+
+  // A small body would otherwise lie in the padding here, where packet_of could not tell that it exists.
+  uint32_t padding_ = 0;
 };
 
 // The base of a packet class, whose one list of fields both writes and reads it:
