@@ -11,6 +11,7 @@
 #include "engine/context/engine_context.h"
 #include "media/bridge/chat_engine_library.h"
 #include "media/bridge/media_engine.h"
+#include "media/call/call_manager.h"
 #include "report/channel/report_service.h"
 #include "report/reporter/call_reporter.h"
 #include "sorvan/error_code.h"
@@ -105,8 +106,12 @@ void RtcEngineController::onSetVideoCanvas(const CmdSetVideoCanvas& command) {
   report("rtc.api.set_video_canvas", kOk);
 }
 
-void RtcEngineController::onVendorMessage(CmdVendorMessage& /*command*/) {
-  if (!isInCall()) log(LogLevel::error, "failed to send vendor message due to not in call");
+void RtcEngineController::onVendorMessage(CmdVendorMessage& command) {
+  if (isInCall()) {
+    call()->callManager()->sendVendorMessage(std::move(command.data));
+  } else {
+    log(LogLevel::error, "failed to send vendor message due to not in call");
+  }
 }
 
 void RtcEngineController::onReportMessage(const CmdReportMessage& command) {

@@ -7,6 +7,7 @@
 #include "engine/context/engine_context.h"
 #include "engine/packets/commands.h"
 #include "media/bridge/media_engine.h"
+#include "media/call/call_manager.h"
 #include "media/call/peer_manager.h"
 #include "media/quality/last_mile_test.h"
 
@@ -44,6 +45,7 @@ int CallContext::joinChannel(const CmdJoinChannel& command) {
     return refuse(kErrJoinRejected);
   }
   startCall(CallState::inCall, &command);
+  callManager_->joinChannel(command);
   return kOk;
 }
 
@@ -53,6 +55,7 @@ int CallContext::leaveChannel(const CmdLeaveChannel& /*command*/) {
     return refuse(kErrLeaveRejected);
   }
   if (!connected()) log(LogLevel::warning, "leaving channel that was not joined yet");
+  callManager_->leaveChannel();
   endCall();
   return kOk;
 }
@@ -64,6 +67,7 @@ int CallContext::startEchoTest() {
   }
   log(LogLevel::info, "***ECHO TEST BEGIN");
   startCall(CallState::echoTest, nullptr);
+  callManager_->startEchoTest();
   return kOk;
 }
 
@@ -72,6 +76,7 @@ int CallContext::stopEchoTest() {
     log(LogLevel::error, "failed to stop echo test due to NOT in ECHO TEST");
     return refuse(kErrRefused);
   }
+  callManager_->stopEchoTest();
   endCall();
   return kOk;
 }
@@ -98,6 +103,7 @@ void CallContext::startCall(CallState mode, const CmdJoinChannel* command) {
   if (command != nullptr) beginSession(*command);
   addRefMediaEngine();
   peerManager_ = std::make_unique<PeerManager>(*this);
+  callManager_ = std::make_unique<CallManager>(*this, *mediaEngine_, *peerManager_);
 }
 
 void CallContext::beginSession(const CmdJoinChannel& command) {
@@ -110,6 +116,7 @@ void CallContext::beginSession(const CmdJoinChannel& command) {
 }
 
 void CallContext::endCall() {
+  callManager_.reset();
   peerManager_.reset();
   releaseMediaEngine();
   resetCallState();

@@ -12,6 +12,7 @@
 
 namespace sorvan {
 
+class CallManager;
 class LastMileTest;
 class MediaEngine;
 class PeerManager;
@@ -48,8 +49,9 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   RtcEngineNotification& notification() const;
   // Null while nobody holds a reference to it; never during a call.
   MediaEngine* mediaEngine() const { return mediaEngine_.get(); }
-  // Null while idle.
+  // Both null while idle.
   PeerManager* peerManager() const { return peerManager_.get(); }
+  CallManager* callManager() const { return callManager_.get(); }
 
   CallState state() const { return state_; }
   bool isIdle() const { return state_ == CallState::idle; }
@@ -107,6 +109,7 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   std::unique_ptr<MediaEngine> mediaEngine_;
   std::unique_ptr<LastMileTest> lastMileTest_;  // only while idle
   std::unique_ptr<PeerManager> peerManager_;
+  std::unique_ptr<CallManager> callManager_;
 };
 
 }  // namespace sorvan
