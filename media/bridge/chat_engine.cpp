@@ -73,6 +73,8 @@ int ChatEngine::initialize() {
   audio_.attach(*library_);
   if (context_.parameters().video.enabled.value()) {
     if (const int result = video_.bringUp(); result != kOk) return result;
+  } else {
+    beganWithoutVideo_ = true;
   }
   parameters_.applyPending();
   log(LogLevel::info, "[che] chat engine initialized");
@@ -114,7 +116,10 @@ int ChatEngine::startCall() {
     if (context_.isPacketProcessingEnabled()) log(LogLevel::debug, "packet encryption is ON");
     eventLane_.startThread();
     context_.notification().onMediaEngineEvent(kEventMediaEngineStartCallSuccess, "start call success");
-    if (video_.isUp() && context_.parameters().video.enabled.value()) result = video_.start();
+    if (context_.parameters().video.enabled.value()) {
+      if (std::exchange(beganWithoutVideo_, false)) video_.bringUp();
+      if (video_.isUp()) result = video_.start();
+    }
     sendStallTimer_ = context_.context().eventEngine().create_timer([this] { onSendStallTimer(); }, kSendStallMs);
   } else {
     context_.notification().onError(kErrStartCall, "start call error");

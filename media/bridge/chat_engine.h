@@ -67,6 +67,8 @@ class ChatEngine final : public MediaEngine, public sigslot::has_slots {
   VideoBridge video_{context_, eventLane_, videoLane_};
   LibraryParameters parameters_;
   std::unique_ptr<event_timer> sendStallTimer_;
+  // A device manager can bring the engine about before the application enables video for its next call.
+  bool beganWithoutVideo_ = false;
   IChatEngine* library_ = nullptr;
 };
 
