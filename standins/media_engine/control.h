@@ -18,6 +18,10 @@ namespace sorvan::standin {
 // Every payload begins with this, in the clear.
 inline constexpr std::string_view kPayloadMarker = "STANDIN!";
 
+// A delivery of this is no packet, and is only counted. Sent behind others, it tells that a thread is through with
+// them.
+inline constexpr std::string_view kFence = "STANDIN FENCE";
+
 enum class MediaKind : uint8_t { audio, video, rtcp };
 
 struct MediaCounts {
@@ -50,6 +54,7 @@ class EngineControl {
   virtual int setValue(const std::string& key, const std::string& json) = 0;
 
   virtual MediaCounts counts(MediaKind kind) const = 0;
+  virtual uint32_t fences() const = 0;
   // Only those since keepDeliveries().
   virtual std::vector<Delivery> deliveries() const = 0;
   virtual void keepDeliveries() = 0;

@@ -42,6 +42,7 @@ class Engine final : public IChatEngine, public EngineControl {
   std::string value(const std::string& key) const override;
   int setValue(const std::string& key, const std::string& json) override;
   MediaCounts counts(MediaKind kind) const override { return tally_.counts(kind); }
+  uint32_t fences() const override { return tally_.fences(); }
   std::vector<Delivery> deliveries() const override { return tally_.deliveries(); }
   void keepDeliveries() override { tally_.keepDeliveries(); }
   void setStatistics(const MediaStatistics& statistics) override;

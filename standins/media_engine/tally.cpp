@@ -64,6 +64,10 @@ void Tally::countSent(MediaKind kind) {
 }
 
 std::optional<PayloadHeader> Tally::verify(Delivery delivery, std::string_view payload) {
+  if (payload == kFence) {
+    ++fences_;
+    return std::nullopt;
+  }
   const auto header = readPayload(payload);
   const std::lock_guard lock(mutex_);
   const bool isSound = header && agree(*header, delivery) &&

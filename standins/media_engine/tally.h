@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -27,11 +28,13 @@ class Tally {
 
   MediaCounts counts(MediaKind kind) const;
   std::optional<uint32_t> count(std::string_view key) const;
+  uint32_t fences() const { return fences_; }
 
   void keepDeliveries();
   std::vector<Delivery> deliveries() const;
 
  private:
+  std::atomic<uint32_t> fences_ = 0;
   mutable std::mutex mutex_;
   uint32_t sender_ = 0;
   std::map<uint32_t, uint32_t> uidOfSender_;

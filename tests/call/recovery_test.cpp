@@ -1,0 +1,146 @@
+// Media over links that lose, repeat and reorder it, and sequence numbers that start over.
+#include <set>
+
+#include "tests/call/call_fixture.h"
+
+namespace sorvan::test {
+namespace {
+
+using standin::Direction;
+
+class RecoveryTest : public CallTest {
+ protected:
+  // Of Alice's packets. What is sent again is of another class, and gets through.
+  template <class Packet>
+  void lose(Direction direction, std::function<bool(uint16_t seq)> chosen) {
+    relay().dropIf<Packet>(direction, [this, chosen](const Packet& message) {
+      const bool isLost = isLosing_ && message.uid == kAlice && chosen(message.seq);
+      lost += isLost ? 1 : 0;
+      return isLost;
+    });
+  }
+
+  // The last moments are clean, since a gap shows only when a later packet arrives.
+  Flow flowWithLosses(std::chrono::milliseconds duration) {
+    isLosing_ = true;
+    const auto calm = loop.create_timer([this] { isLosing_ = false; }, (duration - 500ms).count());
+    return flow(alice, bob, duration);
+  }
+
+  static bool everyTenth(uint16_t seq) { return seq % 10 == 0; }
+
+  size_t lost = 0;
+
+ private:
+  bool isLosing_ = false;
+};
+
+class RecoveryOnEitherLegTest : public RecoveryTest, public testing::WithParamInterface<Direction> {};
+
+// What the relay never had comes from Alice's cache.
+TEST_P(RecoveryOnEitherLegTest, LostAudioIsSentAgain) {
+  meet();
+  lose<PAudioData_v2>(GetParam(), everyTenth);
+
+  EXPECT_EQ(flowWithLosses(10s).audio, intact(10 * kAudioRate));
+  EXPECT_GT(lost, 40);
+}
+
+TEST_P(RecoveryOnEitherLegTest, LostLiveVideoIsSentAgain) {
+  meetLive();
+  lose<PVideoData3>(GetParam(), everyTenth);
+
+  EXPECT_THAT(flowWithLosses(10s).video, IsIntact());
+  EXPECT_GT(lost, 40);
+  EXPECT_EQ(relay().sent<PVideoRexferRes_v3>().size(), lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RecoveryOnEitherLegTest, testing::Values(Direction::toServer, Direction::toClient),
+                         [](const auto& test) { return test.param == Direction::toServer ? "Uplink" : "Downlink"; });
+
+TEST_F(RecoveryTest, WithoutResendLostAudioStaysLost) {
+  setForBoth(R"({"rtc.resend": false})");
+  meet();
+  lose<PAudioData_v2>(Direction::toClient, everyTenth);
+
+  const Carried audio = flowWithLosses(2s).audio;
+  EXPECT_GT(lost, 0);
+  EXPECT_EQ(audio.verified, audio.sent - lost);
+}
+
+// A gap that spans the wrap itself looks like a step backwards, and is not asked for.
+TEST_F(RecoveryTest, AudioFlowsThroughTheWrapOfItsSequenceAndIsRecoveredOnEitherSide) {
+  alice.set(standin::key::kAudioSequence, "65450");
+  meet();
+  lose<PAudioData_v2>(Direction::toServer, [](uint16_t seq) { return seq == 65534 || seq == 1; });
+
+  EXPECT_EQ(flowWithLosses(4s).audio, intact(4 * kAudioRate));
+  EXPECT_EQ(lost, 2);
+}
+
+TEST_F(RecoveryTest, LiveVideoIsRecoveredAcrossTheWrapOfItsSequence) {
+  service.keepHistory(false);
+  meetLive();
+  lose<PVideoData3>(Direction::toServer, [](uint16_t seq) { return seq >= 65534 || seq <= 1; });
+
+  // The engine numbers video itself, so the way to the wrap is to send that much.
+  const char byte = 0;
+  uint32_t skipped = 0;
+  while (alice.video().sent + skipped < 65400) {
+    alice.media().videoListener()->sendVideo({.data = &byte, .length = 1, .packetCount = 1});
+    if (++skipped % 100 == 0) settle();
+  }
+  advance(100ms);
+
+  EXPECT_THAT(flowWithLosses(4s).video, IsIntact());
+  EXPECT_EQ(lost, 4);
+}
+
+TEST_F(RecoveryTest, ALiveAudienceKeepsWatchingWhenVideoIsRestarted) {
+  meetLive();
+  advance(20s);
+
+  alice.enableVideo(false);
+  advance(1s);
+  alice.enableVideo();
+
+  EXPECT_THAT(flow(alice, bob, 2s).video, IsIntact());
+}
+
+TEST_F(RecoveryTest, ALiveAudienceCanSwitchToAStreamThatCountsFarBehind) {
+  meetLive();
+  advance(20s);
+  alice.set(standin::key::kDualStream, "true");
+  bob.set(keys::kRequestStream, R"({"uid": 11, "stream": 1})");
+  advance(100ms);
+  EXPECT_THAT(alice.media().calls(), testing::Contains("switchStream(22, 1)"));
+
+  bob.media().keepDeliveries();
+  advance(1s);
+  size_t frames = 0;
+  for (const standin::Delivery& delivery : bob.media().deliveries()) {
+    if (delivery.kind != standin::MediaKind::video) continue;
+    EXPECT_EQ(delivery.video.stream, kVideoStreamLow);
+    frames += delivery.video.packetIndex == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(frames, 15);
+}
+
+TEST_F(RecoveryTest, ACallOutlastsABadLinkAndMostAudioArrives) {
+  meetWithVideo();
+  relay().setLink({.lossPercent = 10, .duplicatePercent = 5, .reorderPercent = 5, .delayMs = 20, .jitterMs = 10}, kBob);
+  bob.media().keepDeliveries();
+
+  const Flow carried = flow(alice, bob, 30s);
+
+  std::set<uint16_t> heard;
+  for (const standin::Delivery& delivery : bob.media().deliveries()) {
+    if (delivery.kind == standin::MediaKind::audio) heard.insert(delivery.sequence);
+  }
+  EXPECT_GT(heard.size(), carried.audio.sent * 95 / 100);
+  EXPECT_EQ(carried.audio.corrupt + carried.video.corrupt, 0);
+  EXPECT_EQ(bob.events().count(Event::connectionInterrupted), 0);
+}
+
+}  // namespace
+}  // namespace sorvan::test
