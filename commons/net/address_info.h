@@ -18,7 +18,7 @@ struct address_info_v2 {
   ip::sockaddr_t to_address() const { return ip::to_address(ip, ports.empty() ? 0 : ports.front()); }
   std::string to_string() const { return ip::to_string(to_address()); }
 
-  auto operator<=>(const address_info_v2&) const = default;
+  auto operator<=>(const address_info_v2&) const = default;  // NOLINT(modernize-use-nullptr): the implied "< 0"
   static auto fields(auto& self) { return std::tie(self.ip, self.ports); }
 };
 

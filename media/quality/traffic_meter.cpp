@@ -10,6 +10,8 @@ namespace sorvan {
 
 void TrafficMeter::read(const TrafficTotals& totals, int32_t elapsedMs) {
   previous_ = std::exchange(latest_, totals);
+  // The direct path counts from 0 again whenever it starts over.
+  if (latest_.p2pBytes < previous_.p2pBytes) previous_.p2pBytes = 0;
   if (std::exchange(hasReading_, true)) elapsedMs_ = elapsedMs;
 }
 
