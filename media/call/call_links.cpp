@@ -5,6 +5,7 @@
 #include "commons/time/clock.h"
 #include "engine/context/call_context.h"
 #include "sessions/media_conversion.h"
+#include "sessions/p2p/p2p_controller.h"
 
 namespace sorvan {
 namespace {
@@ -19,7 +20,13 @@ broadcast_packet_t makeRecord(uint32_t uid, uint16_t seq, std::string payload) {
 
 }  // namespace
 
-CallLinks::CallLinks(CallContext& call, LinkListener& listener) : call_(call), relays_(call, listener) {}
+CallLinks::CallLinks(CallContext& call, LinkListener& listener) : call_(call), relays_(call, listener) {
+  if (call.parameters().connection.channelMode.value() == kChannelModeP2P) {
+    directPath_ = std::make_unique<P2PController>(call, listener);
+  }
+}
+
+CallLinks::~CallLinks() = default;
 
 void CallLinks::sendAudio(audio_packet_t& record) {
   if (record.regular != 0) {
@@ -30,23 +37,27 @@ void CallLinks::sendAudio(audio_packet_t& record) {
   }
 }
 
-void CallLinks::sendVideo(video_packet_t& record) { relays_.sendVideoPacket(record); }
+void CallLinks::sendVideo(video_packet_t& record) {
+  if (!directPath_ || directPath_->sendVideoPacket(record) != kOk) relays_.sendVideoPacket(record);
+}
 
 void CallLinks::sendVendorMessage(std::string message) {
   broadcast_packet_t record = makeRecord(/*uid=*/0, vendorSeq_++, std::move(message));
-  relays_.sendVendorData(record);
+  if (!directPath_ || directPath_->sendVendorData(record) != kOk) relays_.sendVendorData(record);
 }
 
 void CallLinks::sendBroadcast(std::string payload) {
   broadcast_packet_t record = makeBroadcast(std::move(payload));
-  relays_.sendBroadcastPacket3(record);
+  if (!directPath_ || directPath_->sendBroadcastPacket3(record) != kOk) relays_.sendBroadcastPacket3(record);
 }
 
 void CallLinks::sendLegacyBroadcast(const std::string& payload) { relays_.sendBroadcastPacket(payload); }
 
-bool CallLinks::isUp() const { return relays_.isLoggedIn(); }
+bool CallLinks::isUp() const { return relays_.isLoggedIn() || isDirectPathUsable(); }
 
-int32_t CallLinks::activeCount() const { return relays_.getStreamingCount(); }
+int32_t CallLinks::activeCount() const { return relays_.getStreamingCount() + (isDirectPathUsable() ? 1 : 0); }
+
+bool CallLinks::isDirectPathUsable() const { return directPath_ && directPath_->isP2PAvailable(); }
 
 broadcast_packet_t CallLinks::makeBroadcast(std::string payload) {
   return makeRecord(call_.uid(), broadcastSeq_++, std::move(payload));
