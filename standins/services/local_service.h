@@ -27,6 +27,7 @@ class LocalService {
   Directory& directory(size_t index = 0) { return directories_.at(index); }
   // In the order in which the directories name them.
   Relay& relay(size_t index = 0) { return relays_.at(index); }
+  std::deque<Relay>& relays() { return relays_; }
   IceServer& ice() { return ice_; }
   ReportServer& report() { return report_; }
 
