@@ -120,8 +120,12 @@ void RtcEngineController::onReportMessage(const CmdReportMessage& command) {
          command.data.empty() ? -kErrInvalidArgument : context_.getReportService().report(command.data, kResendBudget));
 }
 
-void RtcEngineController::onWebAgentVideoStats(const CmdWebAgentVideoStats& /*command*/) {
-  if (!isInCall()) log(LogLevel::error, "failed to report web agent video stats");
+void RtcEngineController::onWebAgentVideoStats(const CmdWebAgentVideoStats& command) {
+  if (!isInCall()) {
+    log(LogLevel::error, "failed to report web agent video stats");
+  } else if (CallReporter* reporter = call()->reporter()) {
+    reporter->reportWebAgentVideoStats(command);
+  }
 }
 
 void RtcEngineController::collectApiQueueStats(perf_counter_data& total) {

@@ -175,6 +175,10 @@ void CallContext::switchRemoteVideoStream(uint32_t uid, int32_t stream) {
 
 RtcEngineNotification& CallContext::notification() const { return context().notification(); }
 
+CallReporter* CallContext::reporter() const { return callManager_ ? callManager_->reporter() : nullptr; }
+
+CallStat* CallContext::callStat() const { return callManager_ ? callManager_->getCallStat() : nullptr; }
+
 bool CallContext::isLiveBroadcasting() const {
   const int32_t profile = parameters_.session.channelProfile.value();
   return profile == kChannelProfileBroadcaster || profile == kChannelProfileAudience;

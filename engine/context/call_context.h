@@ -13,6 +13,8 @@
 namespace sorvan {
 
 class CallManager;
+class CallReporter;
+class CallStat;
 class LastMileTest;
 class MediaEngine;
 class PeerManager;
@@ -52,6 +54,9 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   // Both null while idle.
   PeerManager* peerManager() const { return peerManager_.get(); }
   CallManager* callManager() const { return callManager_.get(); }
+  // The call manager's. Null outside a channel call.
+  CallReporter* reporter() const;
+  CallStat* callStat() const;
 
   CallState state() const { return state_; }
   bool isIdle() const { return state_ == CallState::idle; }

@@ -7,6 +7,8 @@
 #include "media/bridge/media_lane.h"
 #include "media/bridge/media_reports.h"
 #include "media/call/peer_manager.h"
+#include "media/quality/call_stat.h"
+#include "report/reporter/call_reporter.h"
 #include "sorvan/media/media_library.h"
 
 namespace sorvan {
@@ -37,7 +39,12 @@ int AudioBridge::setCodec(const char* name) {
 }
 
 int AudioBridge::setPacketization(int frames, int interleaves) {
-  return engine_->setPacketization(frames, interleaves);
+  const int result = engine_->setPacketization(frames, interleaves);
+  if (CallReporter* reporter = context_.reporter(); reporter && result == kOk) {
+    reporter->setCounter(Counter::framesPerPacket, frames);
+    reporter->setCounter(Counter::interleavesPerPacket, interleaves);
+  }
+  return result;
 }
 
 void AudioBridge::deliver(audio_packet_t& packet) {
@@ -76,6 +83,8 @@ int AudioBridge::onAudioReceiveStatistics(uint32_t uid, const AudioReceiveStatis
 }
 
 void AudioBridge::publishStatistics(uint32_t uid, const AudioReceiveStatistics& statistics, uint64_t arrivalMs) {
+  if (CallStat* callStat = context_.callStat()) callStat->onAudioReport(statistics.counters);
+
   const PeerManager* peers = context_.peerManager();
   uint16_t peerRtt = 0;
   if (!peers || !peers->getPeerRtt(uid, peerRtt)) return;

@@ -9,6 +9,7 @@
 #include "media/bridge/chat_engine_library.h"
 #include "media/call/peer_manager.h"
 #include "media/packets/receive_stat_data.h"
+#include "report/reporter/call_reporter.h"
 #include "sorvan/event_id.h"
 #include "sorvan/media/media_library.h"
 
@@ -200,6 +201,13 @@ void ChatEngine::onAudioReceiveStat(uint32_t uid, const simple_receive_stat_data
 void ChatEngine::onCollectQueueStats(perf_counter_data& total) {
   eventLane_.addQueueStats(total);
   videoLane_.addQueueStats(total);
+
+  CallReporter* reporter = context_.reporter();
+  if (!reporter) return;
+  reporter->setCounter(Counter::maxAudioHandOverGapMs, audio_.handOvers().takeLargestGapMs());
+  if (context_.parameters().video.enabled.value()) {
+    reporter->setCounter(Counter::maxVideoHandOverGapMs, video_.listener().handOvers().takeLargestGapMs());
+  }
 }
 
 void ChatEngine::onCollectTaskStats(perf_counter_data& total) {
@@ -207,6 +215,12 @@ void ChatEngine::onCollectTaskStats(perf_counter_data& total) {
   videoLane_.addThreadStats(total);
 }
 
-void ChatEngine::onSendStallTimer() { video_.tick(); }
+void ChatEngine::onSendStallTimer() {
+  const bool shouldBeSending = context_.connected() && !context_.parameters().audio.muteMe.value();
+  if (shouldBeSending && audio_.handOvers().silenceMs(tick_ms()) > kSendStallMs) {
+    if (CallReporter* reporter = context_.reporter()) reporter->addCounter(Counter::audioSendStalls, 1);
+  }
+  video_.tick();
+}
 
 }  // namespace sorvan

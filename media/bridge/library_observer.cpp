@@ -5,6 +5,7 @@
 #include "engine/context/call_context.h"
 #include "engine/context/events/rtc_engine_notification.h"
 #include "media/bridge/media_lane.h"
+#include "report/reporter/call_reporter.h"
 #include "sorvan/error_code.h"
 
 namespace sorvan {
@@ -26,7 +27,11 @@ void LibraryObserver::onWarning(int code) {
   lane_.toWorker([this, code] { context_.notification().onWarning(code); });
 }
 
-void LibraryObserver::onCountedError(int /*code*/) {}
+void LibraryObserver::onCountedError(int code) {
+  lane_.toWorker([this, code] {
+    if (CallReporter* reporter = context_.reporter()) reporter->countError(code);
+  });
+}
 
 void LibraryObserver::onNotice1105(const char* text, int first, int second) {
   if (text && *text != '\0') context_.notification().onMediaEngineNotice1105(text, first, second);

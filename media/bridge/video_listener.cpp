@@ -8,6 +8,7 @@
 #include "media/bridge/media_reports.h"
 #include "media/call/peer_manager.h"
 #include "media/packets/control_packets.h"
+#include "media/quality/call_stat.h"
 #include "sorvan/error_code.h"
 
 namespace sorvan {
@@ -121,6 +122,7 @@ void VideoListener::publishStatistics(PVideoStats& stats) {
     if (peers->isVideoMuted(remote.uid, muted) && muted) remote.flags |= PVideoStats::Remote::kMuted;
   }
   context_.signals().videoStats.emit(stats);
+  if (CallStat* callStat = context_.callStat()) callStat->onVideoStats(stats.localSummary, stats.remoteSummary);
 }
 
 void VideoListener::onStreamRequest(uint32_t uid, int stream) {

@@ -7,10 +7,13 @@
 #include "commons/monitor/network_monitor.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
+#include "media/bridge/chat_engine_library.h"
 #include "media/call/observer_filter.h"
 #include "media/call/packet_encryption.h"
 #include "media/call/peer_manager.h"
 #include "media/call/session_record.h"
+#include "media/quality/call_stat.h"
+#include "report/reporter/call_reporter.h"
 
 namespace sorvan {
 namespace {
@@ -24,12 +27,21 @@ std::shared_ptr<IPacketObserverFilter> createPacketStage(CallContext& call) {
   return std::make_shared<PacketEncryption>(call);
 }
 
+std::unique_ptr<CallReporter> createReporter(CallContext& call, const CallManager& manager) {
+  if (!call.hasJoinCommand()) return nullptr;
+  CallPathFacts facts;
+  facts.mediaLibraryVersion = ChatEngineLibrary::getChatEngineVersionEx(facts.mediaLibraryBuild);
+  facts.activeLinkCount = [&manager] { return manager.getActiveLinkCount(); };
+  return std::make_unique<CallReporter>(call, std::move(facts));
+}
+
 }  // namespace
 
 CallManager::CallManager(CallContext& call, MediaEngine& mediaEngine, PeerManager& peers)
     : call_(call),
       mediaEngine_(mediaEngine),
       peers_(peers),
+      reporter_(createReporter(call, *this)),
       links_(call, *this),
       router_(call, mediaEngine, peers, links_),
       controlSender_(call, links_, peers),
@@ -44,12 +56,14 @@ CallManager::CallManager(CallContext& call, MediaEngine& mediaEngine, PeerManage
 
 CallManager::~CallManager() {
   mediaEngine_.detachCall();
+  endStatistics();
   peers_.setRetransmissionRequester({});
   isEnding_ = true;
 }
 
 void CallManager::joinChannel(const CmdJoinChannel& command) {
   linkState_.awaitConnection();
+  startStatistics();
   recordSessionBegin(call_);
 
   auto& signal = call_.signals().joinChannel;
@@ -65,6 +79,7 @@ void CallManager::leaveChannel() {
   log(LogLevel::info, "[cm] emit leave channel signal");
   controlSender_.sendQuit();
   call_.signals().leaveChannel.emit();
+  endStatistics();
   recordSessionEnd(call_, linkState_.wasEverConnected());
 }
 
@@ -117,9 +132,13 @@ void CallManager::onKeyFrameRequest(uint32_t uid, int32_t stream) { mediaEngine_
 
 void CallManager::updateRtt() { call_.setRtt(links_.relays().getMinRtt()); }
 
-void CallManager::onBroadcastSent(uint32_t /*bytes*/) {}
+void CallManager::onBroadcastSent(uint32_t bytes) {
+  if (callStat_) callStat_->onBroadcastSent(bytes);
+}
 
-void CallManager::onBroadcastReceived(uint32_t /*bytes*/) {}
+void CallManager::onBroadcastReceived(uint32_t bytes) {
+  if (callStat_) callStat_->onBroadcastReceived(bytes);
+}
 
 bool CallManager::findSentAudio(uint16_t seq, audio_packet_t& packet) { return router_.findSentAudio(seq, packet); }
 
@@ -133,6 +152,25 @@ void CallManager::onLocalVideoPacket(video_packet_t& packet) { router_.sendVideo
 
 void CallManager::sendVideoRtcp(const std::string& packed) { controlSender_.sendVideoRtcp(packed); }
 
+void CallManager::startStatistics() {
+  callStat_ = std::make_unique<CallStat>(call_, statisticsSources());
+  router_.setStatistics(callStat_.get());
+}
+
+void CallManager::endStatistics() {
+  router_.setStatistics(nullptr);
+  callStat_.reset();
+}
+
+CallStatSources CallManager::statisticsSources() {
+  CallStatSources sources;
+  sources.mediaStatistics = [this](MediaStatistics& answer) { return mediaEngine_.getStatistics(answer) == kOk; };
+  sources.remoteUserCount = [this] { return static_cast<uint32_t>(peers_.peerCount()); };
+  sources.reporter = reporter_.get();
+  sources.packetStage = packetStage_.get();
+  return sources;
+}
+
 void CallManager::onHeartbeat() {
   controlSender_.sendPeerState();
   billing_.sendIfDue();
@@ -141,6 +179,7 @@ void CallManager::onHeartbeat() {
 void CallManager::onNetworkChanged(bool ipv6OnlyChanged, int32_t oldType, int32_t newType) {
   call_.signals().networkChanged.emit(ipv6OnlyChanged, oldType, newType);
   controlSender_.sendPeerState();
+  if (reporter_) reporter_->setCounter(Counter::networkType, newType);
 }
 
 }  // namespace sorvan

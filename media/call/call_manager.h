@@ -17,6 +17,9 @@
 
 namespace sorvan {
 
+class CallReporter;
+class CallStat;
+struct CallStatSources;
 struct CmdJoinChannel;
 
 // One call or echo test: it puts the parts together, and stands between the media engine and the links. Everything
@@ -48,6 +51,11 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   // The application's observer, else the encryption; null in a call with neither.
   IPacketObserverFilter* packetStage() const { return packetStage_.get(); }
 
+  // Null in an echo test.
+  CallReporter* reporter() const { return reporter_.get(); }
+  // Null except between the join and the leave.
+  CallStat* getCallStat() const { return callStat_.get(); }
+
  private:
   void onLinkStateChanged(int32_t link, int32_t code) override;
   void onLinkJoined(int32_t link) override;
@@ -68,6 +76,10 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   void onLocalVideoPacket(video_packet_t& packet) override;
   void sendVideoRtcp(const std::string& packed) override;
 
+  void startStatistics();
+  void endStatistics();
+  CallStatSources statisticsSources();
+
   void onHeartbeat();
   void onNetworkChanged(bool ipv6OnlyChanged, int32_t oldType, int32_t newType);
 
@@ -78,6 +90,7 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   bool isEnding_ = false;
 
   // Each of these may use those above it until it is gone.
+  std::unique_ptr<CallReporter> reporter_;
   CallLinks links_;
   MediaRouter router_;
   ControlSender controlSender_;
@@ -85,6 +98,7 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   VideoBillingSender billing_;
   LinkState linkState_;
   std::shared_ptr<IPacketObserverFilter> packetStage_;
+  std::unique_ptr<CallStat> callStat_;
 };
 
 }  // namespace sorvan

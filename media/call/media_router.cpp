@@ -8,6 +8,7 @@
 #include "media/bridge/media_engine.h"
 #include "media/call/call_links.h"
 #include "media/call/peer_manager.h"
+#include "media/quality/call_stat.h"
 
 namespace sorvan {
 namespace {
@@ -62,12 +63,20 @@ void MediaRouter::keepSentPackets() {
 
 void MediaRouter::sendAudio(audio_packet_t& packet) {
   if (packet.payload.empty() || parameters_.audio.muteMe.value()) return;
-  if (passesOnTheWayOut(audioSend_, packet)) links_.sendAudio(packet);
+  if (statistics_) statistics_->onLocalAudioPacket(packet);
+  const uint64_t handOver = packet.ts;
+  const bool passed = passesOnTheWayOut(audioSend_, packet);
+  if (statistics_) statistics_->onAudioSent(!passed, packet.ts - handOver);
+  if (passed) links_.sendAudio(packet);
 }
 
 void MediaRouter::sendVideo(video_packet_t& packet) {
   if (packet.payload.empty() || parameters_.video.muteMe.value()) return;
-  if (passesOnTheWayOut(videoSend_, packet)) links_.sendVideo(packet);
+  if (statistics_) statistics_->onLocalVideoPacket(packet);
+  const uint64_t handOver = packet.ts;
+  const bool passed = passesOnTheWayOut(videoSend_, packet);
+  if (statistics_) statistics_->onVideoSent(!passed, packet.ts - handOver);
+  if (passed) links_.sendVideo(packet);
 }
 
 int MediaRouter::sendVendorMessage(std::string message) {
@@ -78,12 +87,16 @@ int MediaRouter::sendVendorMessage(std::string message) {
 
 void MediaRouter::receiveAudio(audio_packet_t& packet) {
   if (parameters_.audio.mutePeers.value()) return;
-  passes(audioReceive_, packet);
+  const uint64_t begin = tick_ms();
+  const bool passed = passes(audioReceive_, packet);
+  if (statistics_) statistics_->onAudioReceived(packet, !passed, tick_ms() - begin);
 }
 
 void MediaRouter::receiveVideo(video_packet_t& packet) {
   if (parameters_.video.mutePeers.value()) return;
-  passes(videoReceive_, packet);
+  const uint64_t begin = tick_ms();
+  const bool passed = passes(videoReceive_, packet);
+  if (statistics_) statistics_->onVideoReceived(!passed, tick_ms() - begin);
 }
 
 void MediaRouter::receiveVendorMessage(broadcast_packet_t& packet) {

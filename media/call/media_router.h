@@ -11,6 +11,7 @@ namespace sorvan {
 
 class CallContext;
 class CallLinks;
+class CallStat;
 class MediaEngine;
 class PeerManager;
 struct CallParameters;
@@ -19,6 +20,9 @@ struct CallParameters;
 class MediaRouter {
  public:
   MediaRouter(CallContext& call, MediaEngine& mediaEngine, PeerManager& peers, CallLinks& links);
+
+  // Where audio and video packets are counted from now on; null for nowhere.
+  void setStatistics(CallStat* statistics) { statistics_ = statistics; }
 
   void sendAudio(audio_packet_t& packet);
   void sendVideo(video_packet_t& packet);
@@ -41,6 +45,7 @@ class MediaRouter {
   CallContext& call_;
   const CallParameters& parameters_;
   CallLinks& links_;
+  CallStat* statistics_ = nullptr;
   // Settled when the call begins.
   const bool receivesVendorMessages_;
 
