@@ -74,6 +74,7 @@ class RtcEngine final : public IRtcEngineEx {
  private:
   int start(const RtcEngineInitParamsEx& params);
   void stop(bool waitNotifications);
+  void shutDown();
   void replaceLogCallback(std::unique_ptr<LogCallback> callback);
 
   RtcEngineParameterImpl parameters();

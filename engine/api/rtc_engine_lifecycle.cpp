@@ -23,11 +23,7 @@ RtcEngineInitParamsEx withFolders(RtcEngineInitParamsEx params) {
 
 RtcEngine::RtcEngine() noexcept = default;
 
-RtcEngine::~RtcEngine() {
-  stop(/*waitNotifications=*/false);
-  logShare_.reset();
-  replaceLogCallback(nullptr);
-}
+RtcEngine::~RtcEngine() { shutDown(); }
 
 int RtcEngine::initialize(const RtcEngineInitParams& params) {
   return initializeEx({.eventHandler = params.eventHandler, .vendorKey = params.vendorKey});
@@ -36,14 +32,19 @@ int RtcEngine::initialize(const RtcEngineInitParams& params) {
 int RtcEngine::initializeEx(const RtcEngineInitParamsEx& params) {
   if (running_.enter()) return kOk;
   const int result = withoutThrowing([&] { return start(withFolders(params)); });
-  if (result != kOk) {
-    stop(/*waitNotifications=*/true);
-    logShare_.reset();
-  }
+  if (result != kOk) shutDown();
   return result;
 }
 
-void RtcEngine::release() { delete this; }
+// A handler that is still running cannot know of the release, so the bare object stays until it has returned.
+void RtcEngine::release() {
+  withoutThrowing([this] {
+    const std::shared_ptr<RtcEngine> self(this);
+    if (const auto running = running_.enter()) running->context().notification().keepAliveForHandler(self);
+    shutDown();
+    return kOk;
+  });
+}
 
 void RtcEngine::releaseAndWait() {
   stop(/*waitNotifications=*/true);
@@ -83,6 +84,12 @@ void RtcEngine::stop(bool waitNotifications) {
   if (!running) return;
   running->stopWorker();
   if (waitNotifications) running->context().notification().stop(/*wait=*/true);
+}
+
+void RtcEngine::shutDown() {
+  stop(/*waitNotifications=*/false);
+  logShare_.reset();
+  replaceLogCallback(nullptr);
 }
 
 void RtcEngine::replaceLogCallback(std::unique_ptr<LogCallback> callback) {

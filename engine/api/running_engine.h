@@ -20,7 +20,7 @@ class RunningEngine {
   RunningEngine(const RunningEngine&) = delete;
   RunningEngine& operator=(const RunningEngine&) = delete;
 
-  // False when the system had no room for the loop or a queue. Such an engine is only good for destroying.
+  // False when the system had no room for the context or a queue. Such an engine is only good for destroying.
   bool isValid() const { return valid_; }
 
   // Throws when the system has no thread to spare.

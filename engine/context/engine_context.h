@@ -52,8 +52,9 @@ class EngineContext {
   EngineContext(const EngineContext&) = delete;
   EngineContext& operator=(const EngineContext&) = delete;
 
-  // False when the system had no room for an event loop. Such a context is only good for destroying.
-  bool isValid() const { return eventEngine_.is_valid(); }
+  // False when the system had no room for an event loop or the notification thread. Such a context is only good for
+  // destroying.
+  bool isValid() const { return eventEngine_.is_valid() && notification_.isValid(); }
 
   // These never change, so any thread may read them.
   const std::string& vendorKey() const { return vendorKey_; }

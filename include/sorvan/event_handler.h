@@ -12,7 +12,8 @@ namespace sorvan {
 /// handler delays only later events; beyond a thousand waiting, the oldest are dropped. Pointers and references are
 /// valid during the call. `elapsed` is in milliseconds since joinChannel().
 ///
-/// The handler must outlive the engine, which never deletes it.
+/// The engine never deletes the handler; IRtcEngine::release() says how long it has to live. An exception that leaves
+/// it is logged and goes no further.
 class IRtcEngineEventHandler {
  public:
   virtual ~IRtcEngineEventHandler() = default;

@@ -41,13 +41,16 @@ struct RtcEngineInitParams {
 /// -kErrNotInitialized before initialize(), and -kErrInvalidArgument for a null pointer that it needs or for texts
 /// that come to more than 64 KiB.
 ///
-/// Threads: any number of threads may call at once, and so may the event handler. Only initialize() and release() need
-/// the engine to themselves.
+/// Threads: any number of threads may call at once, but none during initialize() or release(). The event handler may
+/// call at any time.
 class IRtcEngine {
  public:
-  /// Leaves the channel, stops the worker thread and destroys the engine. Events that still wait are dropped, but one
-  /// that is being delivered may outlast this call: its handler must stay alive and must not start a call on the
-  /// engine. IRtcEngineEx::releaseAndWait() spares you that care. Never call this from a callback of the library.
+  /// Leaves the channel, stops the worker thread and destroys the engine. Never call this from a callback of the
+  /// library.
+  ///
+  /// Events that still wait are dropped. One that is being delivered is given 50 ms, and may then outlast this call:
+  /// its handler has to stay alive, and gets -kErrNotInitialized if it calls the engine. To be sure that the handler
+  /// can be destroyed, use IRtcEngineEx::releaseAndWait().
   virtual void release() = 0;
 
   /// Starts the engine, with the configuration file "sorvansdk.json" of the current folder, and with the log and the

@@ -55,7 +55,7 @@ class IRtcEngineEx : public IRtcEngine {
   virtual ~IRtcEngineEx() = default;
 
   /// As release(), but returns only when the handler has returned from its last event, so that it may be destroyed at
-  /// once. Until then the handler may go on calling the engine, and gets -kErrNotInitialized.
+  /// once. Hold no lock that the handler takes.
   virtual void releaseAndWait() = 0;
 
   /// As initialize(), with an extended handler, a device id or folders of the application's choice.
@@ -105,7 +105,8 @@ class IRtcEngineEx : public IRtcEngine {
 
   /// Passes each line of the process's log to the extended handler, on the thread that writes it; that may be the
   /// worker thread, so the handler must not wait for the engine there. A plain handler gives -kErrInvalidArgument.
-  /// Disabling needs no initialization.
+  /// Of several engines, only the last to enable it gets the lines. Disabling needs no initialization, and waits for
+  /// the lines that other threads are passing.
   virtual int enableLogCallback(bool enabled) = 0;
 
   /// Gives the address of the web page that shows how `listener`, which must not be 0, heard `speaker` (0 for

@@ -1,4 +1,3 @@
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "tests/end_to_end/application.h"
+#include "tests/support/thread_stack_size.h"
 
 // Only a sanitizer knows the exact figure.
 extern "C" [[gnu::weak]] size_t __sanitizer_get_current_allocated_bytes();
@@ -24,7 +24,15 @@ ptrdiff_t entriesOf(const char* folder) { return std::distance(std::filesystem::
 ptrdiff_t threads() { return entriesOf("/proc/self/task"); }
 ptrdiff_t descriptors() { return entriesOf("/proc/self/fd"); }
 
+// The C library caches the stacks of ended threads, each with a table on the heap. A stack that is larger than the
+// whole cache pushes them all out.
+void emptyThreadStackCache() {
+  const ThreadStackSize larger(size_t{128} << 20);
+  std::thread([] {}).join();
+}
+
 ptrdiff_t allocatedBytes() {
+  emptyThreadStackCache();
   return __sanitizer_get_current_allocated_bytes != nullptr ? __sanitizer_get_current_allocated_bytes() : 0;
 }
 
@@ -80,8 +88,12 @@ class LifetimeTest : public ApplicationTest {
 
   void releaseWhileTheHandlerIsStuck() {
     std::promise<void> released;
-    BusyHandler handler([resume = released.get_future().share()] { resume.wait(); });
-    IRtcEngineEx& doomed = join(*createEngine().release(), handler);
+    IRtcEngineEx& doomed = *createEngine().release();
+    BusyHandler handler([&doomed, resume = released.get_future().share()] {
+      resume.wait();
+      EXPECT_EQ(doomed.leaveChannel(), -kErrNotInitialized);
+    });
+    join(doomed, handler);
     handler.awaitEntry();
     doomed.release();
     released.set_value();
@@ -129,10 +141,7 @@ TEST_F(LifetimeTest, ThreeHundredEnginesLeaveNothingBehind) {
 
   EXPECT_TRUE(threadsComeDownTo(threadsBefore));
   EXPECT_EQ(descriptors(), descriptorsBefore);
-  // The C library keeps a few hundred bytes with each thread stack that it caches, and how many it caches depends on
-  // how the threads happened to overlap. One pointer kept for each engine would come to more.
-  constexpr ptrdiff_t kCachedThreadTables = 2048;
-  EXPECT_LE(allocatedBytes(), bytesBefore + kCachedThreadTables);
+  EXPECT_EQ(allocatedBytes(), bytesBefore);
 }
 
 TEST_F(LifetimeTest, ASecondInitializationChangesNothing) {
@@ -187,24 +196,12 @@ TEST_F(LifetimeTest, InitializationFailsCleanlyUntilThereAreDescriptorsEnough) {
   EXPECT_TRUE(executed("rtc.api.start_engine"));
 }
 
-void swapThreadStackSize(size_t& size) {
-  pthread_attr_t defaults;
-  pthread_getattr_default_np(&defaults);
-  const size_t wanted = size;
-  pthread_attr_getstacksize(&defaults, &size);
-  pthread_attr_setstacksize(&defaults, wanted);
-  pthread_setattr_default_np(&defaults);
-  pthread_attr_destroy(&defaults);
-}
-
-TEST_F(LifetimeTest, InitializationFailsCleanlyWithoutAThread) {
-  constexpr size_t kMoreThanAnyAddressSpace = size_t{1} << 60;
+TEST_F(LifetimeTest, InitializationFailsCleanlyWithoutAWorkerThread) {
   std::thread([] {}).join();
-  size_t stackSize = kMoreThanAnyAddressSpace;
-  swapThreadStackSize(stackSize);
-  const int result = engine->initializeEx(initParams(events, folder));
-  swapThreadStackSize(stackSize);
-  EXPECT_EQ(result, -kErrFailed);
+  {
+    const ThreadStackSize noThreads(ThreadStackSize::kImpossible);
+    EXPECT_EQ(engine->initialize({}), -kErrFailed);
+  }
   EXPECT_EQ(engine->leaveChannel(), -kErrNotInitialized);
 
   initialize();

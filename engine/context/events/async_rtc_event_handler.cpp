@@ -7,7 +7,9 @@
 namespace sorvan {
 
 AsyncRtcEventHandler::AsyncRtcEventHandler(IRtcEngineEventHandler* handler, bool isEx)
-    : StreamRtcEventHandler(handler, isEx), task_("RtcEngineNotificationThread") {}
+    : StreamRtcEventHandler(handler, isEx),
+      task_("RtcEngineNotificationThread", /*start_now=*/false),
+      started_(task_.start()) {}
 
 AsyncRtcEventHandler::~AsyncRtcEventHandler() { stop(/*wait=*/false); }
 
@@ -24,5 +26,7 @@ void AsyncRtcEventHandler::stop(bool wait) {
   task_.clear();
   task_.stop(wait);
 }
+
+void AsyncRtcEventHandler::keepAlive(std::shared_ptr<const void> object) { deliverer_->keepAlive(std::move(object)); }
 
 }  // namespace sorvan

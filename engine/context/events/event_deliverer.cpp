@@ -10,8 +10,8 @@
 namespace sorvan {
 namespace {
 
-// A call that was admitted just before the close may not have reached the application yet, and nothing tells us when
-// it does. So close() lets it return first, but waits no longer than this for a handler that takes its time.
+// A release raises events itself, so a call is often under way at the close, and many applications destroy their
+// handler right afterwards. That call is waited for, but not for long: it may be waiting for the releasing thread.
 constexpr std::chrono::milliseconds kAdmittedCallGrace{50};
 
 template <class Event>

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "sorvan/event_handler_ex.h"
 
@@ -20,8 +22,12 @@ class EventDeliverer {
   // False without a handler, and for an event that is unknown or cut short.
   bool deliver(int eventId, std::string* payload);
 
-  // From any thread. No call of the handler begins after this, not even the second one of an event under way.
+  // From any thread. No call of the handler is admitted after this, not even the second one of an event under way.
+  // One that was admitted before gets a moment to return.
   void close();
+
+  // `object` lives as long as this does, and so until the last delivery has ended.
+  void keepAlive(std::shared_ptr<const void> object) { kept_ = std::move(object); }
 
   // An operation of the extended interface is skipped for a plain handler. A skipped one gives zero.
   template <class Result, class Handler, class... Parameters, class... Arguments>
@@ -43,6 +49,7 @@ class EventDeliverer {
 
   IRtcEngineEventHandler* const handler_;
   const bool isEx_;
+  std::shared_ptr<const void> kept_;
 
   std::mutex mutex_;
   std::condition_variable callReturned_;

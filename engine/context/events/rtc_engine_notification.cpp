@@ -12,8 +12,14 @@ RtcEngineNotification::RtcEngineNotification(IRtcEngineEventHandler* handler, bo
 
 RtcEngineNotification::~RtcEngineNotification() = default;
 
+bool RtcEngineNotification::isValid() const { return !eventHandler_ || eventHandler_->isValid(); }
+
 void RtcEngineNotification::stop(bool wait) {
   if (eventHandler_) eventHandler_->stop(wait);
+}
+
+void RtcEngineNotification::keepAliveForHandler(std::shared_ptr<const void> object) {
+  if (eventHandler_) eventHandler_->keepAlive(std::move(object));
 }
 
 IRtcEngineEventHandler* RtcEngineNotification::getEventHandler() const {

@@ -31,6 +31,9 @@ class RtcEngineNotification : public sigslot::has_slots {
   // Like stop(false).
   ~RtcEngineNotification() override;
 
+  // False when there is a handler, but the system had no thread for it.
+  bool isValid() const;
+
   // Listens to a call context for as long as that lives; any other task context is ignored.
   void attachTaskContext(ITaskContext* context);
   void detachTaskContext(ITaskContext* context);
@@ -52,6 +55,8 @@ class RtcEngineNotification : public sigslot::has_slots {
   // From the thread that stops the engine. Ends delivery; with `wait`, a call of the handler that is under way has
   // returned when this does.
   void stop(bool wait);
+  // From that thread too. Holds on to `object` for as long as the handler may be running.
+  void keepAliveForHandler(std::shared_ptr<const void> object);
 
   // From any thread.
   IRtcEngineEventHandler* getEventHandler() const;

@@ -11,6 +11,7 @@
 #include "engine/context/engine_profile.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_context.h"
+#include "tests/support/thread_stack_size.h"
 
 namespace sorvan::test {
 namespace {
@@ -127,6 +128,12 @@ TEST(EngineContext, SaysSoWhenTheSystemHasNoRoomForItsLoop) {
 
   EXPECT_FALSE(valid);
   EXPECT_TRUE(EngineContext(EngineContextParams{}).isValid());
+}
+
+TEST(EngineContext, SaysSoWhenItsEventsHaveNoThreadToArriveOn) {
+  EventRecorder events;
+  const ThreadStackSize noThreads(ThreadStackSize::kImpossible);
+  EXPECT_FALSE(EngineContext({.eventHandler = &events}).isValid());
 }
 
 }  // namespace
