@@ -11,8 +11,8 @@ namespace {
 
 constexpr char kLogFileName[] = "sorvansdk.log";
 
-// Held across opening and stopping, so that an engine that starts never adopts a service that is about to stop.
-// Nothing that logs takes it.
+// Held while the service is opened or withdrawn, so that an engine that starts never adopts one that is not open yet or
+// about to stop. A service that is being opened has no callback, so the application is never called under it.
 constinit std::mutex sharesMutex;
 constinit int shares = 0;
 
@@ -25,6 +25,8 @@ LogServiceShare::LogServiceShare(const std::string& dataDir) {
 }
 
 LogServiceShare::~LogServiceShare() {
+  // The service stops with its last reference, after the lock is given up: it may pass a last line to the application.
+  const auto service = get_log_sink();
   const std::lock_guard lock(sharesMutex);
   if (--shares == 0) stop_log_service();
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "commons/queue/run_guarded.h"
 #include "media/bridge/chat_engine_library.h"
 #include "sorvan/event_handler_ex.h"
 
@@ -40,7 +41,7 @@ class TraceRelay final : public ITraceCallback {
     ITraceCallback* target = target_;
     if (!target || !calls_.emplace(std::this_thread::get_id(), target).second) return;
     lock.unlock();
-    target->onTrace(level, text, length);
+    run_guarded("log callback", [&] { target->onTrace(level, text, length); });
     lock.lock();
     calls_.erase(std::this_thread::get_id());
     returned_.notify_all();

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -85,6 +86,16 @@ TEST_F(TraceTest, AHandlerMayLogAndRemoveItself) {
   log(LogLevel::info, "two");
 
   EXPECT_THAT(handler_.lines, ElementsAre(EndsWith("one")));
+}
+
+TEST_F(TraceTest, AHandlersExceptionIsLoggedAndTheNextLineStillReachesIt) {
+  const auto callback = createLogCallback(&handler_);
+  handler_.afterLine = [] { throw std::runtime_error("clumsy"); };
+  log(LogLevel::info, "one");
+  log(LogLevel::info, "two");
+
+  EXPECT_THAT(handler_.lines, ElementsAre(EndsWith("one"), EndsWith("two")));
+  EXPECT_THAT(folder_.read("first.log"), HasSubstr("clumsy"));
 }
 
 TEST_F(TraceTest, RemovalWaitsForTheLineThatAnotherThreadIsPassing) {
