@@ -167,8 +167,8 @@ TEST_F(InterfaceTest, MakesTheAddressOfAQualityReport) {
   };
 
   const std::string page = "http://reports.localhost:81/kavsdk/public/report?";
-  EXPECT_EQ(urlOf("a&listener=1", 7, 0, kQualityReportData),
-            page + "listener=7&venderID=k%23y&channelName=a%26listener%3D1");
+  EXPECT_EQ(urlOf("a &listener=+1", 7, 0, kQualityReportData),
+            page + "listener=7&venderID=k%23y&channelName=a%20%26listener%3D%2B1");
   EXPECT_EQ(urlOf("lobby", 7, 4'000'000'000, kQualityReportHtml),
             page + "speaker=4000000000&listener=7&venderID=k%23y&channelName=lobby&needHtml=1");
   EXPECT_EQ(urlOf("lobby", 0, 1, kQualityReportData), "-2");
