@@ -23,6 +23,7 @@ class IRtcEngineParameter {
   /// Ends this object.
   virtual void release() = 0;
 
+  /// The setters, by the JSON type that the key takes.
   virtual int setBool(const char* key, bool value) = 0;
   virtual int setInt(const char* key, int value) = 0;
   virtual int setUInt(const char* key, uint32_t value) = 0;
@@ -31,6 +32,7 @@ class IRtcEngineParameter {
   /// `value` is the JSON text of one value of any type; any other text gives -kErrInvalidArgument.
   virtual int setObject(const char* key, const char* value) = 0;
 
+  /// The getters. Any number can be read with any of the three for numbers; the integer ones drop its fraction.
   virtual int getBool(const char* key, bool& value) = 0;
   virtual int getInt(const char* key, int& value) = 0;
   virtual int getUInt(const char* key, uint32_t& value) = 0;
