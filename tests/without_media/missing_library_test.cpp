@@ -1,8 +1,10 @@
 // This program has no media library to find.
 #include <gmock/gmock.h>
 
+#include "engine/api/rtc_engine.h"
 #include "media/bridge/chat_engine_library.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/silent_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_context.h"
 
@@ -25,6 +27,16 @@ TEST(MissingMediaLibrary, EveryWrapperDoesNothing) {
   ChatEngineLibrary::userManagerPendingView(nullptr, &build, 1);
   ChatEngineLibrary::userManagerBindUserView(1, &build, 1, 0);
   ChatEngineLibrary::userManagerClearUserViews();
+}
+
+TEST(MissingMediaLibrary, AnEngineStillInitializes) {
+  const SilentEnvironment environment;
+  EventRecorder events;
+  RtcEngine& engine = *new RtcEngine;
+  EXPECT_EQ(engine.initializeEx({.eventHandler = &events, .isExHandler = true}), kOk);
+  EXPECT_EQ(engine.enableLogCallback(true), kOk);
+  EXPECT_TRUE(events.waitFor(Event::apiCallExecuted, "rtc.api.start_engine", kOk));
+  engine.releaseAndWait();
 }
 
 TEST(MissingMediaLibrary, ACallSaysSoAndGoesOnWithoutMedia) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commons/queue/perf_counter.h"
+#include "engine/api/network_reports.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_engine.h"
 
@@ -81,6 +82,16 @@ TEST_F(ControllerTest, ANewNetworkReachesTheMonitorWhole) {
   sent.ipv6_gateway = "2001:db8::1";
   engine.setNetwork(sent);
   EXPECT_EQ(CmdNetworkInfo::fields(engine.context().networkInfo()), CmdNetworkInfo::fields(sent));
+}
+
+TEST_F(ControllerTest, TheMonitorsReportWaitsWhileThereIsNoQueue) {
+  NetworkReports reports;
+  reports.forward(wifiNetwork());
+  reports.sendTo(&engine.commands());
+  reports.sendTo(nullptr);
+  reports.forward(lanNetwork());
+  settle();
+  EXPECT_EQ(engine.context().networkInfo().type, kNetworkWifi);
 }
 
 TEST_F(ControllerTest, VendorMessagesGiveWayToCommandsAndGoWithTheirQueue) {
