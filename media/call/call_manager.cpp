@@ -14,6 +14,7 @@
 #include "media/call/session_record.h"
 #include "media/quality/call_stat.h"
 #include "report/reporter/call_reporter.h"
+#include "sessions/p2p/p2p_controller.h"
 
 namespace sorvan {
 namespace {
@@ -101,6 +102,10 @@ int CallManager::shutdownKav(int32_t id) { return links_.relays().shutdownKav(id
 
 int32_t CallManager::getActiveLinkCount() const { return links_.activeCount(); }
 
+uint16_t CallManager::getP2PDelay() const { return links_.directPath() ? links_.directPath()->delay() : 0; }
+
+uint32_t CallManager::getP2PTxBytes() const { return links_.directPath() ? links_.directPath()->txBytes() : 0; }
+
 void CallManager::onLinkStateChanged(int32_t /*link*/, int32_t code) {
   if (isEnding_) return;
   if (code == kOk || links_.isUp()) {
@@ -168,6 +173,7 @@ CallStatSources CallManager::statisticsSources() {
   sources.remoteUserCount = [this] { return static_cast<uint32_t>(peers_.peerCount()); };
   sources.reporter = reporter_.get();
   sources.packetStage = packetStage_.get();
+  sources.directPath = [this] { return CallStatSources::DirectPath{getP2PTxBytes(), getP2PDelay()}; };
   return sources;
 }
 

@@ -47,6 +47,9 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   int shutdownKav(int32_t id);
   // The links that carry streams.
   int32_t getActiveLinkCount() const;
+  // Of the direct path; 0 in a call without one.
+  uint16_t getP2PDelay() const;
+  uint32_t getP2PTxBytes() const;
 
   // The application's observer, else the encryption; null in a call with neither.
   IPacketObserverFilter* packetStage() const { return packetStage_.get(); }

@@ -90,6 +90,37 @@ TEST_F(DirectPathTest, TheRelayIsLeftWithTheAudio) {
   EXPECT_FALSE(ice().hasUser(kAlice));
 }
 
+TEST_F(DirectPathTest, ReportsEveryMilestoneAndThePathsFigures) {
+  constexpr int32_t kRateId = 43;
+  constexpr int32_t kDelayId = 44;
+  ice().setDirectPath({.delayMs = 10});
+  meetWithVideo();
+  advance(8s);
+
+  for (const auto& [user, other] : {std::pair{&alice, kBob}, {&bob, kAlice}}) {
+    EXPECT_THAT(reportedBy(*user, 1016, &ReportItem::kavsdkP2POpen), SizeIs(1));
+    const auto join = reportedBy(*user, 1014, &ReportItem::kavsdkJoinIce).at(0);
+    EXPECT_THAT(join.externalAddresses, ElementsAre(testing::Key(testing::StartsWith(ice().host()))));
+    EXPECT_THAT(reportedBy(*user, 1012, &ReportItem::kavsdkStartStun), SizeIs(1));
+    EXPECT_THAT(reportedBy(*user, 1015, &ReportItem::kavsdkSuccStun), SizeIs(1));
+    const auto stun = reportedBy(*user, 1019, &ReportItem::kavsdkP2PStunStat).at(0);
+    EXPECT_EQ(std::tie(stun.code, stun.stunId), std::tuple(20, "stun-1"));
+    EXPECT_THAT(switchesOf(*user), ElementsAre(1));
+
+    const auto beginning = reportedBy(*user, 1013, &ReportItem::kavsdkSendDataBeginning).at(0);
+    EXPECT_EQ(beginning.peerUid, other);
+    EXPECT_EQ(beginning.openTs, join.openTs);
+    EXPECT_EQ(beginning.joinIceTs, join.openTs);
+    EXPECT_EQ(beginning.succStunTs, beginning.startStunTs + 10);
+  }
+  const Figures figures = latestFigures(service.report());
+  EXPECT_GT(figures.at(kRateId), 0);
+  EXPECT_EQ(figures.at(kDelayId), 11);
+
+  alice.leave();
+  EXPECT_THAT(switchesOf(alice), ElementsAre(1, 0));
+}
+
 TEST_F(DirectPathTest, AUserInAnotherChannelModeIsReachedByRelay) {
   bob.set(R"({"rtc.channel_mode": 2})");
   meetWithVideo();
@@ -115,6 +146,7 @@ TEST_F(DirectPathTest, GoesOnByRelayWhenTheMembersCannotReachEachOther) {
   expectBothWays(Route::relay);
   advance(30s);
   expectBothWays(Route::relay);
+  EXPECT_EQ(reportedBy(bob, 1019, &ReportItem::kavsdkP2PStunStat).at(0).code, 21);
   expectTheApplicationsNoticedNothing();
 }
 
@@ -167,6 +199,7 @@ TEST_F(DirectPathTest, FallsBackToTheRelay30SecondsAfterThePathHasDied) {
   expectBothWays(Route::lost);
   advance(3s);
   expectBothWays(Route::relay);
+  EXPECT_THAT(switchesOf(alice), ElementsAre(1, 0));
   expectTheApplicationsNoticedNothing();
 }
 

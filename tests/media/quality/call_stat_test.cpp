@@ -167,6 +167,14 @@ TEST_F(CallStatTest, CountsPacketsForOneIntervalOnly) {
   EXPECT_THAT(latestFigures(server), IsSupersetOf(Figures{{19, 0}, {43, 0}, {46, 0}, {78, 0}, {129, 0}, {133, 0}}));
 }
 
+TEST_F(CallStatTest, ADirectPathThatStartsOverIsNoBurstOfTraffic) {
+  directPath.txBytes = 500000;
+  advance(6s);
+  directPath.txBytes = 1000;
+  advance(2s);
+  EXPECT_EQ(latestFigures(server).at(43), 4);
+}
+
 TEST_F(CallStatTest, AveragesTheLibrarysReportsOverTheirOwnIntervals) {
   for (uint16_t width : {320, 480, 640}) {
     stat->onAudioReport({1, 100, 4, 96, 6, 102, 2000});
