@@ -10,6 +10,8 @@
 #include "media/call/call_manager.h"
 #include "media/call/peer_manager.h"
 #include "media/quality/last_mile_test.h"
+#include "report/policy/policy_service.h"
+#include "report/recording/recording_service.h"
 
 namespace sorvan {
 namespace {
@@ -26,13 +28,18 @@ std::string maskKey(std::string key) {
 CallContext::CallContext(EngineContext& context, const std::string& configDir)
     : TaskContextBase(context), parameters_(context.getParameterRegistry()) {
   attachToParameters();
-  loadConfigFile(configDir);
+  // First, since the cached policy may hold any key, and so one of the recording client's.
+  recordingService_ = std::make_unique<RecordingService>(*this);
+  policyService_ = std::make_unique<PolicyService>(*this, /*noApply=*/false);
+  if (loadConfigFile(configDir)) policyService_->setNoApply(true);
   setLastmileTest(parameters_.connection.lastmileTest.value());
 }
 
 CallContext::~CallContext() {
   stop();
   detachFromParameters();
+  recordingService_.reset();
+  policyService_.reset();
   lastMileTest_.reset();
   mediaEngine_.reset();
 }
@@ -165,6 +172,12 @@ int CallContext::setLastmileTest(bool on) {
   }
   return kOk;
 }
+
+int CallContext::startRecording(const std::string& key) { return recordingService_->start(key); }
+
+int CallContext::stopRecording(const std::string& key) { return recordingService_->stop(key); }
+
+int CallContext::queryRecordingStatus() { return recordingService_->queryStatus(); }
 
 void CallContext::switchRemoteVideoStream(uint32_t uid, int32_t stream) {
   log(LogLevel::info, "[cc] request to switch user %u video stream to %d", uid, stream);

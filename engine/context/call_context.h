@@ -18,6 +18,8 @@ class CallStat;
 class LastMileTest;
 class MediaEngine;
 class PeerManager;
+class PolicyService;
+class RecordingService;
 class RtcEngineNotification;
 struct CmdLeaveChannel;
 
@@ -30,7 +32,8 @@ inline constexpr int32_t kCallContextTypeId = 2;
 // Everything here runs on the worker thread.
 class CallContext final : public TaskContextBase<kCallContextTypeId>, public CallFacts, private IRtcParameter {
  public:
-  // Applies the configuration file of `configDir`, if there is one.
+  // Applies the cached policy, and then the configuration file of `configDir`. Where there is such a file, no later
+  // policy is applied.
   CallContext(EngineContext& context, const std::string& configDir);
   // Ends whatever is running, as the application would.
   ~CallContext() override;
@@ -84,6 +87,9 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   void releaseMediaEngine();
   int applyVideoProfile(int32_t id);
   int setLastmileTest(bool on);
+  int startRecording(const std::string& key);
+  int stopRecording(const std::string& key);
+  int queryRecordingStatus();
 
   // In call_context_parameters.cpp: what parameters make it do.
   void attachToParameters();
@@ -113,6 +119,8 @@ class CallContext final : public TaskContextBase<kCallContextTypeId>, public Cal
   bool previewHoldsMediaEngine_ = false;
   std::unique_ptr<MediaEngine> mediaEngine_;
   std::unique_ptr<LastMileTest> lastMileTest_;  // only while idle
+  std::unique_ptr<PolicyService> policyService_;
+  std::unique_ptr<RecordingService> recordingService_;
   std::unique_ptr<PeerManager> peerManager_;
   std::unique_ptr<CallManager> callManager_;
 };

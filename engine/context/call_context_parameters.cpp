@@ -60,6 +60,11 @@ int CallContext::set(const std::string& key, const JsonWrapper& value) {
   if (key == keys::kLogFile) return setLogFile(value);
   if (key == keys::kLogFilter) return setLogFilter(value);
   if (key == keys::kRequestStream) return requestStream(value);
+  if (key == keys::kQueryRecordingServiceStatus && value.getBooleanValue(false)) return queryRecordingStatus();
+  if (const std::string text = value.getStringValue(""); !text.empty()) {
+    if (key == keys::kStartRecordingService) return startRecording(text);
+    if (key == keys::kStopRecordingService) return stopRecording(text);
+  }
   return -kErrInvalidArgument;
 }
 

@@ -13,8 +13,6 @@ constexpr int kReportHost = 31;
 constexpr int kPolicyHost = 41;
 constexpr int kRecordingHost = 51;
 
-constexpr uint16_t kUnprivilegedHttpPort = 8080;
-
 std::string commaSeparated(const std::vector<std::string>& addresses) {
   std::string text;
   for (const std::string& address : addresses) text += (text.empty() ? "" : ",") + address;
@@ -28,7 +26,10 @@ std::string withPort(const HttpServiceSettings& service) {
 }  // namespace
 
 LocalService::LocalService(event_engine& loop, ServerCounts counts)
-    : ice_(loop, block_.address(kIceHost)), report_(loop, block_.address(kReportHost)) {
+    : ice_(loop, block_.address(kIceHost)),
+      report_(loop, block_.address(kReportHost)),
+      policy_(loop, block_.address(kPolicyHost), defaultSettings().policyScramble),
+      recording_(loop, block_.address(kRecordingHost)) {
   std::vector<std::string> relayHosts(counts.relays);
   for (int i = 0; i < counts.relays; ++i) {
     relayHosts[i] = relays_.emplace_back(loop, block_.address(kFirstRelayHost + i), backbone_).host();
@@ -43,6 +44,8 @@ void LocalService::keepHistory(bool keep) {
   for (Server& server : directories_) server.keepHistory(keep);
   ice_.keepHistory(keep);
   report_.keepHistory(keep);
+  policy_.keepHistory(keep);
+  recording_.keepHistory(keep);
 }
 
 Settings LocalService::settings() const {
@@ -50,9 +53,9 @@ Settings LocalService::settings() const {
       .iceAddresses = {ice_.host()},
       .reportAddresses = {report_.host()},
       .reportWebHost = "localhost",
-      .policy = {.address = block_.address(kPolicyHost), .port = kUnprivilegedHttpPort},
+      .policy = {.address = policy_.host(), .port = kUnprivilegedHttpPort},
       .policyScramble = defaultSettings().policyScramble,
-      .recording = {.address = block_.address(kRecordingHost), .port = kUnprivilegedHttpPort},
+      .recording = {.address = recording_.host(), .port = kUnprivilegedHttpPort},
   };
   for (const Directory& directory : directories_) settings.directoryAddresses.push_back(directory.host());
   return settings;

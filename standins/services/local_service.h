@@ -8,6 +8,8 @@
 #include "standins/services/directory.h"
 #include "standins/services/ice_server.h"
 #include "standins/services/loopback_block.h"
+#include "standins/services/policy_server.h"
+#include "standins/services/recording_server.h"
 #include "standins/services/relay.h"
 #include "standins/services/report_server.h"
 
@@ -30,6 +32,8 @@ class LocalService {
   std::deque<Relay>& relays() { return relays_; }
   IceServer& ice() { return ice_; }
   ReportServer& report() { return report_; }
+  PolicyServer& policy() { return policy_; }
+  RecordingServer& recording() { return recording_; }
 
   // For the servers of one's own, the hosts from 100 up are free.
   const LoopbackBlock& block() const { return block_; }
@@ -49,6 +53,8 @@ class LocalService {
   std::deque<Directory> directories_;
   IceServer ice_;
   ReportServer report_;
+  PolicyServer policy_;
+  RecordingServer recording_;
 };
 
 }  // namespace sorvan::standin

@@ -15,9 +15,9 @@
 
 namespace sorvan::test {
 
-// Names no servers but the two that cannot be left out, and those on loopback.
+// Names no servers but the two that cannot be left out, and those on loopback where nothing listens.
 inline Settings settingsWithoutServers() {
-  return {.policy = {.address = "127.0.4.1"}, .recording = {.address = "127.0.5.1"}};
+  return {.policy = {.address = "127.0.4.1", .port = 1}, .recording = {.address = "127.0.5.1", .port = 1}};
 }
 
 // The worker's side of an engine, run by the test's own thread on the manual clock. `events` is always up to date.

@@ -18,6 +18,7 @@ inline constexpr char kLogFilter[] = "rtc.log_filter";
 inline constexpr char kRequestStream[] = "rtc.video.request_stream";
 inline constexpr char kStartRecordingService[] = "rtc.api.start_recording_service";
 inline constexpr char kStopRecordingService[] = "rtc.api.stop_recording_service";
+inline constexpr char kQueryRecordingServiceStatus[] = "rtc.api.query_recording_service_status";
 inline constexpr char kCallId[] = "rtc.call_id";
 inline constexpr char kAddRefMediaEngine[] = "rtc.addref_media_engine";
 inline constexpr char kDelRefMediaEngine[] = "rtc.delref_media_engine";
