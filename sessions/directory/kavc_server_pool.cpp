@@ -4,6 +4,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
+#include "sessions/address_conversion.h"
 
 namespace sorvan {
 namespace {
@@ -36,10 +37,8 @@ std::vector<KavcServerPool::Endpoint> KavcServerPool::expandPorts(const std::vec
 
 void KavcServerPool::update(const std::vector<Endpoint>& endpoints) {
   for (const Endpoint& endpoint : endpoints) {
-    const ip::sockaddr_t server = ip::to_address(endpoint.host, endpoint.port);
-    // A host name parses as the wildcard address, and what is sent there arrives at this very machine.
-    const bool isAddress = ip::is_valid_ipv4(server) || ip::is_valid_ipv6(server);
-    addUnlessKnown(isAddress ? server : ip::sockaddr_t{});
+    const ip::sockaddr_t server = toDestination(endpoint.host, endpoint.port);
+    addUnlessKnown(server);
     if (ip::is_valid_ipv4(server)) addUnlessKnown(ip::to_v6(server));
   }
 }

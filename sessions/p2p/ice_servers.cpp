@@ -9,6 +9,7 @@
 #include "commons/util/split.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
+#include "sessions/address_conversion.h"
 #include "sessions/link_listener.h"
 #include "sessions/p2p/p2p_channel.h"
 #include "sessions/packets/ice_text.h"
@@ -48,7 +49,7 @@ void IceServers::load(uint32_t seed) {
   const auto port = static_cast<uint16_t>(kFirstIcePort + seed % kIcePortCount);
   servers_.clear();
   for (const std::string& host : hostsFor(seed, channel_.call)) {
-    servers_.push_back({.address = ip::to_address(host, port), .lastAnswer = tick_ms()});
+    servers_.push_back({.address = toDestination(host, port), .lastAnswer = tick_ms()});
   }
 }
 
@@ -188,7 +189,7 @@ std::map<address_info_v2, address_info_v2> IceServers::buildExternalAddressMap()
   std::map<address_info_v2, address_info_v2> seenBy;
   for (const IceServer& server : servers_) {
     if (!ip::is_ip_address(server.publicAddress.ip)) continue;
-    seenBy[{ip::address_to_string(server.address), {server.address.port()}}] = server.publicAddress;
+    seenBy[toAddressInfo(server.address)] = server.publicAddress;
   }
   return seenBy;
 }

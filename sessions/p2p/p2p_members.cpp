@@ -9,6 +9,7 @@
 #include "commons/time/clock.h"
 #include "commons/util/format.h"
 #include "engine/context/call_context.h"
+#include "sessions/address_conversion.h"
 #include "sessions/link_listener.h"
 #include "sessions/p2p/ice_servers.h"
 #include "sessions/p2p/p2p_channel.h"
@@ -131,7 +132,7 @@ void P2PMembers::pingPeer(const P2PCandidate& member) {
           maskResource(ping.resource).c_str(), ping.fromId.c_str(), ping.fromUid, ping.toId.c_str(), ping.toUid,
           address.to_string().c_str());
     }
-    channel_.socket.send_message(address.to_address(), ping);
+    channel_.socket.send_message(toDestination(address), ping);
   }
   if (member.state == P2PCandidate::State::connected) channel_.socket.send_message(member.observedAddress, ping);
 }

@@ -4,6 +4,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
+#include "sessions/address_conversion.h"
 #include "sessions/packets/kavc_event.h"
 
 namespace sorvan {
@@ -23,7 +24,7 @@ auto findInEitherForm(auto& servers, const ip::sockaddr_t& address) {
 
 void KavServerList::update(const std::vector<RelayAddress>& relays) {
   std::for_each(relays.rbegin(), relays.rend(), [this](const RelayAddress& relay) {
-    const ip::sockaddr_t address = ip::to_address(relay.ip, relay.port);
+    const ip::sockaddr_t address = toDestination(relay.ip, relay.port);
     if (const auto server = findExactly(disabled_, address); server != disabled_.end()) {
       server->lastSelected = 0;
       available_.splice(available_.begin(), disabled_, server);

@@ -1,13 +1,10 @@
 #include "standins/services/ice_server.h"
 
 #include "commons/time/clock.h"
+#include "sessions/address_conversion.h"
 
 namespace sorvan::standin {
 namespace {
-
-address_info_v2 toAddressInfo(const ip::sockaddr_t& address) {
-  return {ip::address_to_string(address), {address.port()}};
-}
 
 // An answer that begins by naming the member who asked.
 template <class Answer>

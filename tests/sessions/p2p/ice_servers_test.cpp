@@ -93,6 +93,18 @@ TEST_F(IceServersTest, AsksForAMemberAtEachConfiguredServerThatListsIt) {
   EXPECT_GT(requestsForThePeer(second), 0);
 }
 
+TEST_F(IceServersTest, SendsNothingToAHostName) {
+  context.setParameters(format(R"({"rtc.ice_list2":{"ice35":"ice.test,%s"}})", ice().host().c_str()));
+  const auto& traffic = context.engine.eventEngine().traffic;
+  const uint32_t before = traffic.tx_packets;
+  directoryAnswers();
+  auto start = introduction();
+  start.toAddresses = {{"peer.test", {ScriptedMember::kPort}}};
+  iceSends(start);
+  EXPECT_EQ(traffic.tx_packets - before,
+            ice().received<p_join_ice3>().size() + ice().received<p_stun_request3>().size());
+}
+
 TEST_F(IceServersTest, AsksEverySecondFor30SecondsForAMemberThatCannotBeReached) {
   joins(peer, kPeer, ice());
   peer.goSilent();

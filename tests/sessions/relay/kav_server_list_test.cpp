@@ -53,6 +53,12 @@ TEST_F(KavServerListTest, OffersAReleasedServerLastAndNotInTheSameMillisecond) {
   EXPECT_THAT(selectAll(), ElementsAre("b", "a"));
 }
 
+TEST_F(KavServerListTest, NeverOffersAHostName) {
+  list.update({relay("relay.test", "a"), relay("relay.test:4001", "b")});
+  EXPECT_THAT(selectAll(/*wantIpv4=*/true), IsEmpty());
+  EXPECT_THAT(selectAll(/*wantIpv4=*/false), IsEmpty());
+}
+
 TEST_F(KavServerListTest, KnowsAnIpv4ServerByItsNat64FormToo) {
   list.update({relay("2001:db8::1", "six")});
   EXPECT_THAT(selectAll(/*wantIpv4=*/true), IsEmpty());
