@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "commons/time/elapsed.h"
 #include "engine/context/call_context.h"
 #include "engine/context/events/rtc_engine_notification.h"
 #include "media/bridge/media_lane.h"
@@ -15,8 +16,6 @@ namespace sorvan {
 namespace {
 
 constexpr uint32_t kFrameNumberMask = 0xFFFFFF;
-
-int32_t msSince(uint64_t tick) { return static_cast<int32_t>(tick_ms() - tick); }
 
 // The library may still speak of somebody who has just gone offline.
 bool isInChannel(const CallContext& context, uint32_t uid) {
@@ -73,7 +72,7 @@ int VideoListener::sendRtcp(uint32_t uid, const void* data, uint16_t length) {
 
 void VideoListener::onFirstLocalFrame(int width, int height) {
   eventLane_.toWorker([this, width, height] {
-    context_.signals().firstVideoFrame.emit(/*local=*/true, 0, width, height, msSince(captureStartTick_));
+    context_.signals().firstVideoFrame.emit(/*local=*/true, 0, width, height, ms_since(captureStartTick_));
   });
 }
 
@@ -83,7 +82,7 @@ void VideoListener::onFirstRemoteFrame(uint32_t uid, int width, int height) {
 
 void VideoListener::announceRemoteFrame(uint32_t uid, int width, int height) {
   if (!isInChannel(context_, uid)) return;
-  context_.signals().firstVideoFrame.emit(/*local=*/false, uid, width, height, msSince(context_.joinTime()));
+  context_.signals().firstVideoFrame.emit(/*local=*/false, uid, width, height, ms_since(context_.joinTime()));
 }
 
 void VideoListener::onRemoteFrameDecoded(uint32_t uid, int width, int height) {
@@ -93,7 +92,7 @@ void VideoListener::onRemoteFrameDecoded(uint32_t uid, int width, int height) {
 void VideoListener::announceDecodedFrame(uint32_t uid, int width, int height) {
   if (!isInChannel(context_, uid)) return;
   context_.mediaEngine()->startRender(uid);
-  context_.notification().onRemoteFirstFrameDecoded(uid, width, height, msSince(context_.joinTime()));
+  context_.notification().onRemoteFirstFrameDecoded(uid, width, height, ms_since(context_.joinTime()));
 }
 
 void VideoListener::onRemoteVideoInterrupted(uint32_t uid) {

@@ -1,6 +1,7 @@
 #include "media/call/peer_manager.h"
 
 #include "commons/log/log.h"
+#include "commons/time/elapsed.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "media/bridge/media_engine.h"
@@ -57,7 +58,7 @@ Peer* PeerManager::admit(const media_packet_t& packet) {
   VideoStream::Listener& listener = *this;
   Peer& peer = peers_.try_emplace(uid, context_, uid, listener).first->second;
   if (const auto remembered = remembered_.extract(uid)) peer.state() = remembered.mapped();
-  context_.signals().userJoined.emit(uid, static_cast<int32_t>(tick_ms() - context_.joinTime()));
+  context_.signals().userJoined.emit(uid, ms_since(context_.joinTime()));
   return &peer;
 }
 

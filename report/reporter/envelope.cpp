@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commons/time/clock.h"
+#include "commons/time/elapsed.h"
 #include "engine/context/call_facts.h"
 #include "engine/context/engine_context.h"
 #include "report/channel/report_service.h"
@@ -28,7 +29,7 @@ pelvar::KavsdkHeader fullHeader(const CallFacts& call) {
 
 pelvar::KavsdkHeader timedHeader(const CallFacts& call) {
   pelvar::KavsdkHeader header = fullHeader(call);
-  header.__set_elapse(static_cast<int32_t>(tick_ms() - call.joinTime()));
+  header.__set_elapse(ms_since(call.joinTime()));
   return header;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "sessions/packets/relay_packets.h"
 #include "sorvan/error_code.h"
 
 namespace sorvan {
@@ -70,7 +71,8 @@ KavcEventData relayListEvent(const GetKavResBody<Address>& answer) {
   } else if (answer.addresses.empty()) {
     event.code = kErrNoAvailableChannel;
   } else {
-    for (const Address& each : answer.addresses) event.relays.push_back({hostOf(each.ip), kRelayTestPort});
+    // A list is only ever wanted for the echo and last-mile tests, whichever ports it names.
+    for (const Address& each : answer.addresses) event.relays.push_back({hostOf(each.ip), kRelayEchoPort});
   }
   return event;
 }

@@ -10,9 +10,6 @@
 
 namespace sorvan {
 
-// Where relays serve the echo and last-mile tests, whichever ports a relay list names.
-inline constexpr uint16_t kRelayTestPort = 5888;
-
 // These fill in all that the answer itself tells. Its sender, timing and count are left to the client.
 KavcEventData toEvent(const PCreateChannelAndGetAddrs_Res_v3& answer);
 KavcEventData toEvent(const PCreateChannelAndGetAddrs_Res_v4& answer);

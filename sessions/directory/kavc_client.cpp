@@ -6,10 +6,12 @@
 #include "commons/log/log.h"
 #include "commons/net/dns_resolver.h"
 #include "commons/time/clock.h"
+#include "commons/time/elapsed.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "engine/packets/commands.h"
 #include "sessions/directory/kavc_answers.h"
+#include "sessions/packets/relay_packets.h"
 
 namespace sorvan {
 namespace {
@@ -236,7 +238,7 @@ void KavcClient::onCreateChannelRes(const Answer& answer, const ip::sockaddr_t* 
   if (kavcEvent_ == nullptr) return;
   KavcEventData event = toEvent(answer);
   event.server = from;
-  event.responseTime = sinceJobStart();
+  event.responseTime = ms_since(requestStartMs_);
   if (event.code != kOk) {
     logFailure(event, isDatagram, sinceJoin(), ", server ts: " + std::to_string(answer.serverTs));
     return onFailure(event);
@@ -263,8 +265,8 @@ void KavcClient::onGetKavRes(const Answer& answer, const ip::sockaddr_t* from, b
 
   log(LogLevel::info, "[kavc/%c] **responsed from %s, %zu kav refreshed", tagOf(isDatagram),
       ip::to_string(*from).c_str(), event.relays.size());
-  event.responseTime = sinceJobStart();
-  onSuccess(event, kRelayTestPort);
+  event.responseTime = ms_since(requestStartMs_);
+  onSuccess(event, kRelayEchoPort);
 }
 
 void KavcClient::onSuccess(KavcEventData& event, uint16_t configuredRelayPort) {
@@ -286,10 +288,6 @@ void KavcClient::publish(const KavcEventData& event) const {
   if (kavcEvent_ != nullptr) kavcEvent_->emit(event);
 }
 
-int32_t KavcClient::sinceJobStart() const { return static_cast<int32_t>(tick_ms() - requestStartMs_); }
-
-int32_t KavcClient::sinceJoin() const {
-  return call_.isInCall() ? static_cast<int32_t>(tick_ms() - call_.joinTime()) : 0;
-}
+int32_t KavcClient::sinceJoin() const { return call_.isInCall() ? ms_since(call_.joinTime()) : 0; }
 
 }  // namespace sorvan

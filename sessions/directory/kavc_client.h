@@ -76,7 +76,6 @@ class KavcClient final : public sigslot::has_slots {
   void onSuccess(KavcEventData& event, uint16_t configuredRelayPort);
   void onFailure(const KavcEventData& event);
   void publish(const KavcEventData& event) const;
-  int32_t sinceJobStart() const;
   int32_t sinceJoin() const;
 
   CallContext& call_;

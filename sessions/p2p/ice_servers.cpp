@@ -6,6 +6,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
+#include "commons/time/elapsed.h"
 #include "commons/util/split.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
@@ -176,7 +177,7 @@ void IceServers::logReply(const p_join_ice3_reply& reply, const ip::sockaddr_t* 
   if (!is_log_enabled(levelFor(stranger))) return;
   log(levelFor(stranger), "[ch%d] join ice3 %s'%s' '%s' reply code %u peers %zu public address %s, elapsed %d",
       channel_.linkId, textOf(stranger).c_str(), maskResource(reply.resource).c_str(), reply.peerId.c_str(), reply.code,
-      reply.peers.size(), reply.publicAddress.to_string().c_str(), channel_.elapsedMs());
+      reply.peers.size(), reply.publicAddress.to_string().c_str(), ms_since(channel_.call.joinTime()));
 }
 
 void IceServers::logPong(const p_pong_ice2& pong, const ip::sockaddr_t* stranger) const {

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "commons/log/log.h"
-#include "commons/time/clock.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "sorvan/error_code.h"
@@ -65,8 +64,6 @@ bool P2PChannel::matchResource(const std::string& namedResource, const std::stri
   }
   return true;
 }
-
-int32_t P2PChannel::elapsedMs() const { return static_cast<int32_t>(tick_ms() - call.joinTime()); }
 
 std::string maskResource(std::string resource) {
   for (size_t i = 0; i < resource.size() && resource[i] != kEndOfVendorKey; ++i) {

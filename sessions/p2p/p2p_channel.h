@@ -34,8 +34,6 @@ struct P2PChannel {
 
   // Whether a packet that names these is meant for this user. Logs why not.
   bool matchResource(const std::string& namedResource, const std::string& namedPeerId, uint32_t namedUid) const;
-  // Since the application asked to join.
-  int32_t elapsedMs() const;
 
   CallContext& call;
   LinkListener& listener;

@@ -12,8 +12,8 @@
 namespace sorvan {
 
 bool P2PDataPath::isAvailable() const {
-  if (tooManyUsers_ || !servers_.isAnyJoined() || servers_.listTooManyMembers() || hasSeveralRemoteUsers())
-    return false;
+  if (tooManyUsers_ || hasSeveralRemoteUsers()) return false;
+  if (!servers_.isAnyJoined() || servers_.listTooManyMembers()) return false;
   // Only a pong, which gives the delay, proves that the path works both ways.
   const P2PCandidate* peer = members_.peer();
   return peer != nullptr && peer->delay != 0 && members_.terms().allow(peer->delay);

@@ -7,6 +7,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
+#include "commons/time/elapsed.h"
 #include "commons/util/format.h"
 #include "engine/context/call_context.h"
 #include "sessions/address_conversion.h"
@@ -94,7 +95,8 @@ void P2PMembers::onStartStun(const p_start_stun3& start) {
   if (is_log_enabled(LogLevel::trace)) {
     log(LogLevel::trace, "[ch%d] start stun '%s' '%s' to peer '%s' %s id length %zu rtt %u, elapsed %d",
         channel_.linkId, maskResource(start.resource).c_str(), start.fromId.c_str(), start.toId.c_str(),
-        joinAddresses(start.toAddresses, " ").c_str(), start.stunId.size(), start.rtt, channel_.elapsedMs());
+        joinAddresses(start.toAddresses, " ").c_str(), start.stunId.size(), start.rtt,
+        ms_since(channel_.call.joinTime()));
   }
   if (!channel_.matchResource(start.resource, start.fromId, start.fromUid)) return;
 

@@ -6,6 +6,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
+#include "commons/time/elapsed.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "sessions/link_listener.h"
@@ -27,8 +28,6 @@ constexpr uint64_t kLinkCheckMs = 600;
 constexpr uint64_t kPingPeriodMs = 2000;
 constexpr int32_t kQuietMs = 1000;  // a server that has been silent this long is pinged at every check
 constexpr int32_t kLostMs = 4000;
-
-int32_t msSince(uint64_t tick) { return static_cast<int32_t>(tick_ms() - tick); }
 
 }  // namespace
 
@@ -117,7 +116,7 @@ void KavClient::onLoginTimer() {
 void KavClient::onLoginResponse(const PLoginKavRes_v2& response) {
   log(LogLevel::info,
       "[ch%d] **KAV response to login request (res %u elapsed %d, server ts %" PRIu64 ", s-c:%d) from %s", id_,
-      response.res, msSince(call_.joinTime()), response.serverTs, static_cast<int32_t>(response.serverTs - now_ms()),
+      response.res, ms_since(call_.joinTime()), response.serverTs, static_cast<int32_t>(response.serverTs - now_ms()),
       ip::to_string(server_).c_str());
   if (response.res == 0) {
     onLoggedIn();
@@ -137,7 +136,7 @@ void KavClient::onLoggedIn() {
 }
 
 void KavClient::onLinkTimer() {
-  const int32_t silence = msSince(lastReceive_);
+  const int32_t silence = ms_since(lastReceive_);
   if (silence > kLostMs) {
     log(LogLevel::error, "[ch%d] %s, diff %d ms", id_, loggedIn_ ? "lost kav connection" : "login kav timeout",
         silence);
@@ -217,7 +216,7 @@ void KavClient::notifyEvent(int32_t code, int32_t error) {
   call_.signals().kavEvent.emit({.session = this,
                                  .server = server_,
                                  .loginCount = loginCount_,
-                                 .elapsed = msSince(loginStart_),
+                                 .elapsed = ms_since(loginStart_),
                                  .code = code,
                                  .error = error});
 }

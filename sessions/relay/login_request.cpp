@@ -7,6 +7,7 @@
 #include "engine/context/engine_context.h"
 #include "engine/context/engine_profile.h"
 #include "engine/context/version.h"
+#include "sessions/relay/from_this_user.h"
 
 namespace sorvan {
 namespace {
@@ -42,9 +43,7 @@ std::map<uint32_t, std::string> loginDetail(const CallContext& call, uint32_t st
 }  // namespace
 
 PLoginKav_v5 makeLoginRequest(const CallContext& call, uint32_t streams, const std::string& ticket) {
-  PLoginKav_v5 request;
-  request.cid = call.cid();
-  request.uid = call.uid();
+  auto request = fromThisUser<PLoginKav_v5>(call);
   request.proto = PLoginKav_v5::kProto;
   request.ts = now_ms();
   request.detail = loginDetail(call, streams);

@@ -1,6 +1,6 @@
 // The half of the notification that depends on the call: its signals and its state.
 #include "commons/log/log.h"
-#include "commons/time/clock.h"
+#include "commons/time/elapsed.h"
 #include "engine/context/call_context.h"
 #include "engine/context/events/async_rtc_event_handler.h"
 #include "engine/context/events/rtc_engine_notification.h"
@@ -93,7 +93,7 @@ void RtcEngineNotification::onJoined(int /*linkId*/) {
 
   const char* channel = callContext_->channelName().c_str();
   const uint32_t uid = callContext_->uid();
-  const auto elapsed = static_cast<int>(tick_ms() - callContext_->joinTime());
+  const auto elapsed = ms_since(callContext_->joinTime());
   if (first) {
     log(LogLevel::info, "join channel success: cname '%s' uid %u elapsed %d", channel, uid, elapsed);
     eventHandler_->onJoinChannelSuccess(channel, uid, elapsed);
