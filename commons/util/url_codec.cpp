@@ -11,14 +11,12 @@ bool is_unreserved(char c) {
          c == '.' || c == '~';
 }
 
-}  // namespace
-
-std::string url_encode(std::string_view text) {
+std::string encode(std::string_view text, bool space_as_plus) {
   std::string encoded;
   for (const char c : text) {
     if (is_unreserved(c)) {
       encoded += c;
-    } else if (c == ' ') {
+    } else if (c == ' ' && space_as_plus) {
       encoded += '+';
     } else {
       encoded += '%';
@@ -27,6 +25,12 @@ std::string url_encode(std::string_view text) {
   }
   return encoded;
 }
+
+}  // namespace
+
+std::string percent_encode(std::string_view text) { return encode(text, /*space_as_plus=*/false); }
+
+std::string url_encode(std::string_view text) { return encode(text, /*space_as_plus=*/true); }
 
 std::string url_decode(std::string_view text) {
   std::string decoded;

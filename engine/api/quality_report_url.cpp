@@ -11,13 +11,6 @@ namespace {
 // Of the address before its values are encoded and its format is named.
 constexpr size_t kMaxLength = 255;
 
-// Not every reader of an address takes a form's "+" for a space.
-std::string percentEncode(std::string_view text) {
-  std::string encoded;
-  for (const char c : url_encode(text)) encoded += c == '+' ? std::string("%20") : std::string(1, c);
-  return encoded;
-}
-
 std::string addressOf(const QualityReportPage& page, const std::string& vendorKey, const std::string& channelName) {
   const std::string speaker = page.speaker != 0 ? format("speaker=%u&", page.speaker) : "";
   return format("http://%s/kavsdk/public/report?%slistener=%u&venderID=%s&channelName=%s", page.host.c_str(),
@@ -33,7 +26,7 @@ int formatQualityReportUrl(const QualityReportPage& page, std::string& url) {
   }
   if (addressOf(page, page.vendorKey, page.channelName).size() > kMaxLength) return -kErrFailed;
 
-  url = addressOf(page, percentEncode(page.vendorKey), percentEncode(page.channelName));
+  url = addressOf(page, percent_encode(page.vendorKey), percent_encode(page.channelName));
   if (page.format == kQualityReportHtml) url += "&needHtml=1";
   return kOk;
 }
