@@ -14,7 +14,8 @@ Carries a call between Alice and Bob on loopback, and fails unless their media a
   --secret TEXT     encrypt the call; fails if a relay can read any audio or video
   --p2p             send video and messages directly; fails unless the relays stop seeing them
   --serve COMMAND   run COMMAND in Alice's place, with the SORVAN_* variables leading to the stand-in service, where
-                    Bob waits in the channel "lobby". Try: ./dev demo --serve build/release/bin/join_channel
+                    Bob waits in the channel "lobby" with the vendor key "demo". Try:
+                    ./dev demo --serve build/release/bin/join_channel
 )";
 
 struct Options {

@@ -1,15 +1,14 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "tests/end_to_end/application.h"
+#include "tests/end_to_end/descriptor_shortage.h"
 #include "tests/support/thread_stack_size.h"
 
 // Only a sanitizer knows the exact figure.
@@ -176,17 +175,12 @@ TEST_F(LifetimeTest, InitializationFailsCleanlyUntilThereAreDescriptorsEnough) {
   // The sanitizers need descriptors of their own the first time that they meet a class.
   releaseInEveryWay();
   const auto descriptorsBefore = descriptors();
-  const int firstFree = dup(STDERR_FILENO);
-  close(firstFree);
-  rlimit usual{};
-  getrlimit(RLIMIT_NOFILE, &usual);
 
   int failures = 0;
   for (rlim_t spare = 0; spare < 64; ++spare, ++failures) {
-    const rlimit tight{.rlim_cur = firstFree + spare, .rlim_max = usual.rlim_max};
-    setrlimit(RLIMIT_NOFILE, &tight);
+    std::optional<DescriptorShortage> shortage(spare);
     const int result = engine->initializeEx(initParams(events, folder));
-    setrlimit(RLIMIT_NOFILE, &usual);
+    shortage.reset();
     if (result == kOk) break;
     ASSERT_EQ(result, -kErrFailed);
     ASSERT_EQ(engine->leaveChannel(), -kErrNotInitialized);
