@@ -99,7 +99,7 @@ void Demo::watchRelays(Outcome& outcome) {
   outcome.atRelaysInLastSecond = seen;
 
   const char* route = "carries audio, video and messages";
-  if (seen.video == 0 && seen.messages == 0) route = "carries audio alone: video and messages no longer come by";
+  if (seen.video == 0 && seen.messages == 0) route = "carries audio alone: video and messages pass it by";
   if (seen.audio > 0 && std::exchange(route_, route) != route) timeline_.tell("relay", route);
 }
 

@@ -122,6 +122,7 @@ void Participant::onAudioQuality(uint32_t uid, int quality, uint16_t delay, uint
 }
 
 void Participant::onRtcStats(const RtcStats& stats) {
+  if (stats.txKbps == 0 && stats.rxKbps == 0) return;  // the first figures have no rates yet
   tell(format("sends %u kbit/s, receives %u kbit/s", stats.txKbps, stats.rxKbps));
 }
 
