@@ -12,6 +12,7 @@
 #include "media/call/packet_encryption.h"
 #include "media/call/peer_manager.h"
 #include "media/call/session_record.h"
+#include "media/quality/bitrate_controller.h"
 #include "media/quality/call_stat.h"
 #include "report/reporter/call_reporter.h"
 #include "sessions/p2p/p2p_controller.h"
@@ -52,6 +53,7 @@ CallManager::CallManager(CallContext& call, MediaEngine& mediaEngine, PeerManage
       packetStage_(createPacketStage(call)) {
   call.context().getNetworkMonitor().connect(this, &CallManager::onNetworkChanged);
   peers_.setRetransmissionRequester(std::bind_front(&CallManager::requestVideoRetransmission, this));
+  if (call.isInCall()) startAdapting();
   mediaEngine_.attachCall(*this, packetStage_);
 }
 
@@ -60,6 +62,16 @@ CallManager::~CallManager() {
   endStatistics();
   peers_.setRetransmissionRequester({});
   isEnding_ = true;
+}
+
+void CallManager::startAdapting() {
+  if (call_.isLiveBroadcasting()) {
+    bitrateController_ = std::make_unique<pacing::BitrateController>(call_, mediaEngine_);
+  } else if (call_.parameters().session.channelProfile.value() == kChannelProfileFree) {
+    netObserver_ = rtc::netob::createNetObserver(call_, *this);
+    router_.addObserver(*netObserver_);
+    controlReceiver_.setObserver(*netObserver_);
+  }
 }
 
 void CallManager::joinChannel(const CmdJoinChannel& command) {
@@ -174,6 +186,12 @@ CallStatSources CallManager::statisticsSources() {
   sources.reporter = reporter_.get();
   sources.packetStage = packetStage_.get();
   sources.directPath = [this] { return CallStatSources::DirectPath{getP2PTxBytes(), getP2PDelay()}; };
+  if (netObserver_) {
+    sources.linkLevels = [this] {
+      const rtc::netob::NetworkQuality quality = netObserver_->getQuality();
+      return CallStatSources::LinkLevels{.uplink = quality.uplink, .downlink = quality.downlink};
+    };
+  }
   return sources;
 }
 

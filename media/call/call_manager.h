@@ -13,6 +13,7 @@
 #include "media/call/link_state.h"
 #include "media/call/media_router.h"
 #include "media/call/video_billing_sender.h"
+#include "media/quality/observer/net_observer.h"
 #include "sessions/link_listener.h"
 
 namespace sorvan {
@@ -21,6 +22,10 @@ class CallReporter;
 class CallStat;
 struct CallStatSources;
 struct CmdJoinChannel;
+
+namespace pacing {
+class BitrateController;
+}
 
 // One call or echo test: it puts the parts together, and stands between the media engine and the links. Everything
 // here runs on the worker thread.
@@ -83,6 +88,7 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   void endStatistics();
   CallStatSources statisticsSources();
 
+  void startAdapting();
   void onHeartbeat();
   void onNetworkChanged(bool ipv6OnlyChanged, int32_t oldType, int32_t newType);
 
@@ -102,6 +108,9 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   LinkState linkState_;
   std::shared_ptr<IPacketObserverFilter> packetStage_;
   std::unique_ptr<CallStat> callStat_;
+  // A free channel has the first, a live one the second, an echo test neither.
+  std::unique_ptr<rtc::netob::INetObserver> netObserver_;
+  std::unique_ptr<pacing::BitrateController> bitrateController_;
 };
 
 }  // namespace sorvan

@@ -82,7 +82,9 @@ void ControlReceiver::on(const PVideoRtcp& message, const Origin& from) {
 }
 
 // Where nobody observes the network, it is only a sign of life.
-void ControlReceiver::on(const PNetOb& /*message*/, const Origin& /*from*/) {}
+void ControlReceiver::on(const PNetOb& message, const Origin& from) {
+  if (observer_ != nullptr) observer_->onLastmilePacket(from.uid, message.payload);
+}
 
 void ControlReceiver::on(const PUnsupportedAudioCodec& message, const Origin& from) {
   if (message.codecs.empty()) return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "media/packets/media_records.h"
+#include "media/quality/observer/net_observer.h"
 
 namespace sorvan {
 
@@ -32,6 +33,8 @@ class ControlReceiver {
 
   // A quit comes once on each link, and the later copies must not pass for the first packet of a new user.
   bool isQuitOfStranger(const broadcast_packet_t& record) const;
+
+  void setObserver(rtc::netob::INetObserver& observer) { observer_ = &observer; }
 
   // A payload that is malformed, or of an unknown type, is ignored.
   void dispatch(const broadcast_packet_t& record, bool isLegacy);
@@ -69,6 +72,7 @@ class ControlReceiver {
   PeerManager& peers_;
   MediaRouter& router_;
   ControlSender& sender_;
+  rtc::netob::INetObserver* observer_ = nullptr;
 };
 
 }  // namespace sorvan

@@ -14,11 +14,13 @@ namespace sorvan {
 namespace {
 
 // Places in a send chain.
+constexpr int kSendObserverPriority = 1;
 constexpr int kCachePriority = 2;
 
 // Places in a receive chain.
 constexpr int kPeersPriority = 1;
 constexpr int kMediaEnginePriority = 3;
+constexpr int kReceiveObserverPriority = 4;
 
 // Whether the packet came out at the chain's other end.
 bool passes(const auto& chain, auto& packet) {
@@ -59,6 +61,13 @@ void MediaRouter::keepSentPackets() {
     videoCache_ = std::make_unique<VideoPacketCache>();
     videoSend_.add(*videoCache_, kCachePriority);
   }
+}
+
+void MediaRouter::addObserver(rtc::netob::INetObserver& observer) {
+  audioSend_.add(observer, kSendObserverPriority);
+  videoSend_.add(observer, kSendObserverPriority);
+  audioReceive_.add(observer, kReceiveObserverPriority);
+  videoReceive_.add(observer, kReceiveObserverPriority);
 }
 
 void MediaRouter::sendAudio(audio_packet_t& packet) {

@@ -6,6 +6,7 @@
 
 #include "media/call/packet_cache.h"
 #include "media/packets/filter_chain.h"
+#include "media/quality/observer/net_observer.h"
 
 namespace sorvan {
 
@@ -23,6 +24,9 @@ class MediaRouter {
 
   // Where audio and video packets are counted from now on; null for nowhere.
   void setStatistics(CallStat* statistics) { statistics_ = statistics; }
+
+  // Before the first packet. It sees what is sent first, and what is received last.
+  void addObserver(rtc::netob::INetObserver& observer);
 
   void sendAudio(audio_packet_t& packet);
   void sendVideo(video_packet_t& packet);
