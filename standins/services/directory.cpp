@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t kLargestCid = 1'000'000'000;
 
-std::vector<uint8_t> bytesOf(const auto& value) {
+std::vector<uint8_t> octetsOf(const auto& value) {
   const auto* first = reinterpret_cast<const uint8_t*>(&value);
   return {first, first + sizeof value};
 }
@@ -26,7 +26,7 @@ void addRelay(std::vector<relay_address_v3>& list, const std::string& host, cons
 
 void addRelay(std::vector<relay_address_v4>& list, const std::string& host, const std::string& ticket) {
   const ip::sockaddr_t address = ip::to_address(host, kRelayPort);
-  list.push_back({.ip = address.family() == AF_INET ? bytesOf(address.v4.sin_addr) : bytesOf(address.v6.sin6_addr),
+  list.push_back({.ip = address.family() == AF_INET ? octetsOf(address.v4.sin_addr) : octetsOf(address.v6.sin6_addr),
                   .port = kRelayPort,
                   .ticket = ticket});
 }

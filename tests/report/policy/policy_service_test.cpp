@@ -20,7 +20,7 @@ using testing::IsEmpty;
 using testing::SizeIs;
 using testing::UnorderedElementsAre;
 
-constexpr uint8_t kScramble = 0xA7;
+constexpr uint8_t kOwnScramble = 0xA7;
 constexpr auto kRetry = 5min;
 constexpr auto kLifetime = 24h;
 
@@ -42,7 +42,7 @@ class PolicyServiceTest : public testing::Test {
     server.clearHistory();
     Settings settings = silentSettings();
     settings.policy = {.address = server.host(), .port = standin::kUnprivilegedHttpPort};
-    settings.policyScramble = kScramble;
+    settings.policyScramble = kOwnScramble;
     engine.emplace(TestEngineOptions{.settings = settings, .folder = &folder});
   }
 
@@ -53,11 +53,11 @@ class PolicyServiceTest : public testing::Test {
 
   std::string port() { return engine->get(kPort); }
   rtc::cache::Policy& cached() { return engine->context().cacheManager().document().policy; }
-  std::string cachedJson() { return decodeParams(cached().params, kScramble).value_or(""); }
+  std::string cachedJson() { return decodeParams(cached().params, kOwnScramble).value_or(""); }
 
   TestLoop loop;
   standin::LoopbackBlock block;
-  standin::PolicyServer server{loop, block.address(1), kScramble};
+  standin::PolicyServer server{loop, block.address(1), kOwnScramble};
   TempFolder folder;
   std::optional<TestEngine> engine;
 };
@@ -173,7 +173,7 @@ TEST_F(PolicyServiceTest, ADamagedOrRefusedDocumentHoldsThePolicyBackWhileTheOth
   start();
   publishPort(2);
 
-  for (const std::string& damaged : {std::string("<html>"), standin::policyFile("{no JSON", kScramble)}) {
+  for (const std::string& damaged : {std::string("<html>"), standin::policyFile("{no JSON", kOwnScramble)}) {
     server.answerWith(damaged, kIndex);
     advance(kRetry);
   }
