@@ -19,6 +19,9 @@ constexpr int32_t kAnswerMarginMs = 30;
 constexpr int32_t kMinRttMs = 200;
 constexpr int32_t kMaxUsefulRttMs = 2000;  // beyond it an answer would come too late
 
+// No straggler comes this long after the last packet that was of use.
+constexpr uint64_t kStaleWindowMs = 10000;
+
 // How much the last second weighs in each estimate.
 constexpr double kRateWeight = 0.1;
 constexpr double kRecoveryWeight = 0.2;
@@ -66,10 +69,20 @@ VideoStream::VideoStream(event_engine& loop, uint32_t uid, Listener& listener)
       statisticsTimer_(loop.create_timer([this] { onStatistics(); }, kMsPerSecond)) {}
 
 int VideoStream::onPacket(const video_packet_t& packet) {
-  if (!window_.accept(packet.seq)) return kConsumePacket;
+  if (!accept(packet)) return kConsumePacket;
+  lastAccepted_ = packet.recv_ts;
   ++received_;
   if ((packet.retransmitted & video_packet_t::kRetransmitted) != 0) ++resent_;
   return kPassPacket;
+}
+
+// While a stream is muted its numbers can come almost full circle, and a sender whose quit was lost begins again at 0.
+// Either would seem too old for minutes.
+bool VideoStream::accept(const video_packet_t& packet) {
+  if (window_.accept(packet.seq)) return true;
+  if (packet.recv_ts <= lastAccepted_ + kStaleWindowMs) return false;
+  window_.restart();
+  return window_.accept(packet.seq);
 }
 
 void VideoStream::setRtt(int32_t rtt) { rtt_ = std::max(rtt, kMinRttMs); }

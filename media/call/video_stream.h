@@ -44,6 +44,7 @@ class VideoStream {
   static constexpr double kInitialRate = 100;
   static constexpr int32_t kInitialDelayMs = 400;
 
+  bool accept(const video_packet_t& packet);
   void requestMissing();
   void onStatistics();
   int64_t wantedDelay() const;
@@ -51,6 +52,7 @@ class VideoStream {
 
   Listener& listener_;
   const uint32_t uid_;
+  uint64_t lastAccepted_ = 0;  // when that packet arrived
 
   // Packets accepted during this second, and how many of them had to be asked for.
   uint32_t received_ = 0;

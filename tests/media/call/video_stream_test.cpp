@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "commons/time/clock.h"
 #include "media/packets/packet_filter.h"
 #include "tests/support/manual_time.h"
 
@@ -25,6 +26,7 @@ struct VideoStreamTest : testing::Test, VideoStream::Listener {
   bool offer(uint16_t seq, bool resent = false) {
     video_packet_t packet;
     packet.seq = seq;
+    packet.recv_ts = tick_ms();
     packet.retransmitted = resent ? video_packet_t::kRetransmitted : 0;
     return stream.onPacket(packet) == kPassPacket;
   }
@@ -96,6 +98,17 @@ TEST_F(VideoStreamTest, FollowsALeapInTheNumbering) {
   ASSERT_THAT(asked, ElementsAre(SizeIs(64), SizeIs(64), SizeIs(64), SizeIs(62)));
   EXPECT_EQ(asked.front().front(), 4999);
   EXPECT_EQ(asked.back().back(), 5002 - 256);
+}
+
+TEST_F(VideoStreamTest, StartsAfreshWhenForTenSecondsEverythingHasSeemedTooOld) {
+  receive(5000, 10);
+  advance(10s);
+  EXPECT_FALSE(offer(0));
+  advance(1ms);
+  receive(1, 4, {3});
+
+  EXPECT_FALSE(offer(1));
+  EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{3}));
 }
 
 TEST_F(VideoStreamTest, AGrownWindowKeepsItsPacketsAndStillSeesNewGaps) {
