@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "commons/time/elapsed.h"
 #include "commons/util/format.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
@@ -126,7 +127,7 @@ int ChatEngine::startCall() {
     context_.notification().onError(kErrStartCall, "start call error");
   }
   restartHandOvers(isRunning ? tick_ms() : 0);
-  log(LogLevel::info, "[che] start call returns %d, elapsed %d", result, static_cast<int>(tick_ms() - begin));
+  log(LogLevel::info, "[che] start call returns %d, elapsed %d", result, ms_since(begin));
   if (isRunning) applyAudioParameters();
   return result;
 }
@@ -157,7 +158,7 @@ void ChatEngine::stopCall() {
   const int result = library_->stopCall();
   eventLane_.clearQueue();
   eventLane_.stopThread();
-  log(LogLevel::info, "[che] stop call returns %d, elapsed %d", result, static_cast<int>(tick_ms() - begin));
+  log(LogLevel::info, "[che] stop call returns %d, elapsed %d", result, ms_since(begin));
   library_->setBool(media_key::kLocalSend, true);
 }
 

@@ -2,21 +2,17 @@
 
 #include <algorithm>
 
-#include "commons/time/clock.h"
+#include "media/quality/stat_math.h"
 #include "sorvan/media/video_engine.h"
 
 namespace sorvan {
 namespace {
 
-constexpr uint64_t kBitsPerByte = 8;
-
-uint32_t kbps(uint32_t bytes, uint32_t intervalMs) {
-  return intervalMs == 0 ? 0 : static_cast<uint32_t>(bytes * kBitsPerByte / intervalMs);
-}
+uint32_t kbps(uint32_t bytes, uint32_t intervalMs) { return static_cast<uint32_t>(stat_math::kbps(bytes, intervalMs)); }
 
 // One more than was counted, so that a steady rate is not rounded down by the frame that just missed the interval.
 uint32_t perSecond(uint32_t count, uint32_t intervalMs) {
-  return intervalMs == 0 ? 0 : static_cast<uint32_t>((uint64_t{count} + 1) * kMsPerSecond / intervalMs);
+  return static_cast<uint32_t>(stat_math::perSecond(int64_t{count} + 1, intervalMs));
 }
 
 PVideoStats::SentStream ratesOf(const SentStreamStatistics& sent, uint32_t intervalMs) {

@@ -56,9 +56,6 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   uint16_t getP2PDelay() const;
   uint32_t getP2PTxBytes() const;
 
-  // The application's observer, else the encryption; null in a call with neither.
-  IPacketObserverFilter* packetStage() const { return packetStage_.get(); }
-
   // Null in an echo test.
   CallReporter* reporter() const { return reporter_.get(); }
   // Null except between the join and the leave.
@@ -106,7 +103,7 @@ class CallManager final : public sigslot::has_slots, private LinkListener, priva
   ControlReceiver controlReceiver_;
   VideoBillingSender billing_;
   LinkState linkState_;
-  std::shared_ptr<IPacketObserverFilter> packetStage_;
+  std::shared_ptr<IPacketObserverFilter> packetStage_;  // the application's observer, else the encryption, else null
   std::unique_ptr<CallStat> callStat_;
   // A free channel has the first, a live one the second, an echo test neither.
   std::unique_ptr<rtc::netob::INetObserver> netObserver_;
