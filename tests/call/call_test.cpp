@@ -33,6 +33,7 @@ TEST_F(CallTest, CarriesMediaBothWaysFromJoinToLeave) {
 
   alice.leave();
   EXPECT_EQ(alice.events().count(Event::apiCallExecuted, "rtc.api.leave_channel", kOk), 1);
+  EXPECT_EQ(alice.events().count(Event::leaveChannel), 1);
   EXPECT_EQ(alice.events().count(Event::videoStopped), 1);
   EXPECT_EQ(bob.events().all(Event::userOffline), (Events{{Event::userOffline, {kAlice, kOfflineQuit}}}));
   EXPECT_FALSE(relay().hasUser(kAlice));
@@ -156,6 +157,7 @@ TEST_F(CallTest, ASecondCallStartsAfresh) {
   advance(4s);
 
   EXPECT_NE(alice.get(keys::kCallId), firstId);
+  EXPECT_EQ(alice.events().count(Event::joinChannelSuccess), 2);
   EXPECT_EQ(alice.events().count(Event::userJoined, kBob), 2);
   EXPECT_EQ(bob.events().count(Event::userJoined, kAlice), 2);
   EXPECT_EQ(bob.events().last(Event::userMuteAudio), (RecordedEvent{Event::userMuteAudio, {kAlice, false}}));

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 #include "standins/services/relay_view.h"
 #include "tests/end_to_end/caller.h"
@@ -64,6 +65,43 @@ TEST_F(CallTest, WithASecretThePacketThreadsHideAllMediaFromTheRelay) {
   EXPECT_GT(seen.audio, 0);
   EXPECT_GT(seen.video, 0);
   EXPECT_EQ(seen.inTheClear, 0);
+}
+
+TEST_F(CallTest, DeviceManagersChooseTheDevicesAndMayGoInMidCall) {
+  Caller alice(kAlice);
+  Caller bob(kBob);
+  auto audio = query<IAudioDeviceManager>(*alice.engine, kAudioDeviceManagerId);
+  auto video = query<IVideoDeviceManager>(*alice.engine, kVideoDeviceManagerId);
+  ASSERT_TRUE(audio && video);
+
+  // Takes the collection over, and gives the name of the device that it chose.
+  const auto chooseSecond = [](auto* collection) {
+    const Owned<std::remove_pointer_t<decltype(collection)>> devices(collection);
+    char name[kDeviceTextSize] = {};
+    char id[kDeviceTextSize] = {};
+    EXPECT_TRUE(devices && devices->getDevice(1, name, id) == kOk && devices->setDevice(id) == kOk);
+    return std::string(name);
+  };
+  EXPECT_EQ(chooseSecond(audio->enumeratePlaybackDevices()), "Stand-in headphones");
+  EXPECT_EQ(chooseSecond(audio->enumerateRecordingDevices()), "Stand-in headset");
+  EXPECT_EQ(chooseSecond(video->enumerateVideoDevices()), "Stand-in rear camera");
+  alice.engine->startPreview();
+  ASSERT_TRUE(alice.events.waitFor(Event::cameraReady));
+
+  ASSERT_TRUE(meet(alice, bob));
+  char id[kDeviceTextSize] = {};
+  audio->getPlaybackDevice(id);
+  EXPECT_STREQ(id, "speaker-1");
+  audio->getRecordingDevice(id);
+  EXPECT_STREQ(id, "microphone-1");
+  video->getDevice(id);
+  EXPECT_STREQ(id, "camera-1");
+
+  audio.reset();
+  video.reset();
+  EXPECT_TRUE(alice.receivesMedia());
+  EXPECT_TRUE(bob.receivesMedia());
+  EXPECT_EQ(alice.events.all(Event::error), Events{});
 }
 
 // The servers listen where a NAT64 gateway would present them, while the engines are told their IPv4 addresses.
