@@ -28,7 +28,10 @@ int64_t currentSecond() { return static_cast<int64_t>(now_seconds()); }
 // Without a policy in the cache, this is one that expired long ago.
 const rtc::cache::Policy& cachedPolicy(EngineContext& context) { return context.cacheManager().document().policy; }
 
-bool hasExpired(const rtc::cache::Policy& policy) { return policy.expired < currentSecond(); }
+// A policy holds through the whole second of its expiry. One that cannot be read is as good as none.
+bool needsFetching(const rtc::cache::Policy& policy, uint8_t scramble) {
+  return policy.expired < currentSecond() || !decodeParams(policy.params, scramble);
+}
 
 void logResponse(const char* name, int result) {
   if (result == kOk) {
@@ -60,12 +63,12 @@ PolicyService::~PolicyService() = default;
 void PolicyService::start() {
   const rtc::cache::Policy& cached = cachedPolicy(context_);
   if (cached.__isset.params && !noApply_) applyPolicy(cached.params);
-  if (hasExpired(cached)) fetch();
+  if (needsFetching(cached, scramble_)) fetch();
 }
 
 void PolicyService::onTimer() {
   if (!network::is_lan_or_wifi(call_.getNetworkType())) return;
-  if (const rtc::cache::Policy& cached = cachedPolicy(context_); hasExpired(cached)) {
+  if (const rtc::cache::Policy& cached = cachedPolicy(context_); needsFetching(cached, scramble_)) {
     fetch();
   } else {
     applyPolicy(cached.params);
@@ -145,11 +148,17 @@ void PolicyService::applyPolicy(const std::string& params) {
     appliedVersion_ = version;
     log(LogLevel::info, "[ps] applied");
   }
-  // The cache file may name any expiry at all, and the interval must not overflow.
+  awaitExpiry();
+}
+
+// Aims at the second after the expiry: a timer that found the policy still valid would come again a whole period later.
+void PolicyService::awaitExpiry() {
   const int64_t now = currentSecond();
-  if (const int64_t expiry = cachedPolicy(context_).expired; expiry > now) {
-    restartTimer(std::clamp(expiry - now, kRetrySeconds, kLifetimeSeconds));
-  }
+  const int64_t expiry = cachedPolicy(context_).expired;
+  if (expiry < now) return;
+  // The cache file may name any expiry at all, and the interval must not overflow.
+  const int64_t remaining = std::min(expiry - now, kLifetimeSeconds);
+  restartTimer(std::max(remaining + 1, kRetrySeconds));
 }
 
 }  // namespace sorvan

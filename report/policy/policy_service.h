@@ -42,6 +42,7 @@ class PolicyService {
   void updatePolicy(PolicyPriority priority, const std::optional<std::string>& document);
   void storePolicy(const std::string& params);
   void applyPolicy(const std::string& params);
+  void awaitExpiry();
 
   CallContext& call_;
   EngineContext& context_;

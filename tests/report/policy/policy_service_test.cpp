@@ -99,17 +99,28 @@ TEST_F(PolicyServiceTest, FetchesAgainOnceThePolicyHasExpiredAndAppliesOnlyANewV
   publishPort(2);
   server.clearHistory();
 
-  // The timer finds the policy in its last second, and comes again a lifetime later.
   advance(kLifetime);
   EXPECT_THAT(server.targets(), IsEmpty());
-  advance(kLifetime);
+  advance(1s);
   EXPECT_EQ(port(), "2");
 
   publishPort(3, /*version=*/2);
-  advance(2 * kLifetime);
+  advance(kLifetime + 1s);
   EXPECT_EQ(port(), "2");
   start();
   EXPECT_EQ(port(), "3");
+}
+
+TEST_F(PolicyServiceTest, AnEngineThatStartsInThePolicysLastSecondStillFetchesTheNext) {
+  start();
+  advance(kLifetime);
+  publishPort(2);
+
+  start();
+  advance(kRetry - 1s);
+  EXPECT_THAT(server.targets(), IsEmpty());
+  advance(1s);
+  EXPECT_EQ(port(), "2");
 }
 
 TEST_F(PolicyServiceTest, AnExpiredPolicyServesUntilTheServerAnswersOnACheapNetwork) {
@@ -189,12 +200,19 @@ TEST_F(PolicyServiceTest, ADamagedOrRefusedDocumentHoldsThePolicyBackWhileTheOth
   EXPECT_EQ(port(), "1");
 }
 
-TEST_F(PolicyServiceTest, ADamagedPolicyInTheCacheChangesNothing) {
+TEST_F(PolicyServiceTest, ADamagedPolicyInTheCacheChangesNothingAndIsFetchedAnew) {
   publishPort(1);
   start();
   cached().params.back() ^= 1;
+  server.refuse(503);
+
   start();
   EXPECT_EQ(port(), kDefaultPort);
+  EXPECT_THAT(server.targets(), SizeIs(4));
+
+  server.recover();
+  advance(kRetry);
+  EXPECT_EQ(port(), "1");
 }
 
 TEST_F(PolicyServiceTest, CannotSetWhatIsBarredFromTheNetworkNorRecordOutsideACall) {
