@@ -119,6 +119,9 @@ enum class Counter {
   maxTotalCpu,
   serverProbeMs,
   gatewayProbeMs,
+  reserved1,
+  reserved2,
+  reserved3,
 
   // The call.
   muteFlags,

@@ -240,6 +240,16 @@ TEST_F(CallReporterTest, ReportsACounterWhenItChangesAndAFewEveryTime) {
   call.notification().onWarning(kWarnRecordedSilence);
 }
 
+TEST_F(CallReporterTest, TheCountersFillTheIdsThatOtherFiguresLeaveFree) {
+  for (size_t each = 0; each < kCounterCount; ++each) reporter->setCounter(static_cast<Counter>(each), 1);
+
+  Figures expected;
+  for (const auto& [first, last] : {std::pair(1, 16), {18, 41}, {43, 82}, {101, 108}, {117, 121}, {126, 133}}) {
+    for (int32_t id = first; id <= last; ++id) expected[id] = 1;
+  }
+  EXPECT_EQ(push(), expected);
+}
+
 TEST_F(CallReporterTest, On2GReportsOnlyTheVitalCountersAndOnlyTheirChanges) {
   sigslot::has_slots listener;
   int reports = 0;
