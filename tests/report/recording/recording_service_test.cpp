@@ -35,6 +35,11 @@ class RecordingServiceTest : public testing::Test {
  protected:
   RecordingServiceTest() { engine.join("lobby", kUid); }
 
+  void moveTo(const std::string& channel) {
+    engine.leave();
+    engine.join(channel, kUid);
+  }
+
   void start(const char* key = "key") { engine.set(format(R"({"%s": "%s"})", kStart, key)); }
   void stop(const char* key = "key") { engine.set(format(R"({"%s": "%s"})", kStop, key)); }
   void query() { engine.set(format(R"({"%s": true})", kQuery)); }
@@ -67,8 +72,7 @@ class RecordingServiceTest : public testing::Test {
 
 TEST_F(RecordingServiceTest, StartsQueriesAndStopsAtTheServerThatTheServiceNamedOnce) {
   ASSERT_EQ(kChannel.size(), 64);
-  engine.leave();
-  engine.join(kChannel, kUid);
+  moveTo(kChannel);
   standin::RecordingServer named(loop, services.block().address(100));
   server.answerWith(named.authority());
 
@@ -109,6 +113,7 @@ TEST_F(RecordingServiceTest, TheQueryAndTheLastOperationWaitForTheServersAddress
 }
 
 TEST_F(RecordingServiceTest, WhatWaitsForTheAddressSharesItsFailureAndTheNextOperationAsksAgain) {
+  moveTo(kChannel);
   const std::string startAndQuery = format(R"({"%s": "key", "%s": true})", kStart, kQuery);
   server.refuse(503);
   engine.set(startAndQuery);
@@ -132,6 +137,7 @@ TEST_F(RecordingServiceTest, WhatWaitsForTheAddressSharesItsFailureAndTheNextOpe
 }
 
 TEST_F(RecordingServiceTest, EachOperationReportsARefusalOrATimeOutOnce) {
+  moveTo(kChannel);
   start();
   engine.events().clear();
   server.refuse(500);
