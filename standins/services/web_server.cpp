@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <event2/buffer.h>
+#include <event2/bufferevent.h>
 #include <event2/http.h>
 #include <event2/listener.h>
 
@@ -29,11 +30,18 @@ evconnlistener* listenOn(event_engine& loop, const ip::sockaddr_t& address) {
   return listener;
 }
 
+// Left to itself the HTTP layer closes a socket first and takes it out of the loop afterwards, when another thread may
+// already have been given the same descriptor.
+bufferevent* connectionThatClosesLast(event_base* base, void*) {
+  return bufferevent_socket_new(base, -1, BEV_OPT_CLOSE_ON_FREE);
+}
+
 }  // namespace
 
 WebServer::WebServer(event_engine& loop, std::string host) : host_(std::move(host)) {
   evconnlistener* listener = listenOn(loop, ip::to_address(host_, kUnprivilegedHttpPort));
   http_ = evhttp_new(loop.base());
+  evhttp_set_bevcb(http_, connectionThatClosesLast, nullptr);
   evhttp_bind_listener(http_, listener);
   evhttp_set_gencb(
       http_, [](evhttp_request* request, void* self) { static_cast<WebServer*>(self)->handle(request); }, this);
