@@ -138,6 +138,8 @@ void advance(std::chrono::milliseconds duration) {
   currentTick = end;
 }
 
+void setClock(uint64_t tick) { currentTick = tick; }
+
 bool runUntil(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   for (settle(); !condition(); settle()) {

@@ -35,6 +35,10 @@ void settle();
 // Moves both clocks on, firing each timer at its own moment and settling after it.
 void advance(std::chrono::milliseconds duration);
 
+// Puts the clocks there at once, as when a machine wakes: a timer that is overdue fires once, at the next advance().
+// They may go back only while no timer is running.
+void setClock(uint64_t tick);
+
 // Runs the loops, with the clocks standing, until another thread or the kernel has made `condition` true.
 // False when that has not happened after a generous real time.
 [[nodiscard]] bool runUntil(const std::function<bool()>& condition);

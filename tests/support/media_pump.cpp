@@ -10,7 +10,7 @@ namespace sorvan::test {
 // Its timer runs only while there is media, so that an idle day still passes in no time.
 class MediaPump::Clockwork {
  public:
-  Clockwork() {
+  explicit Clockwork(uint64_t periodMs) : periodMs_(periodMs) {
     mediaLibrary().runWithoutThreads([this] {
       if (!std::exchange(isRunning_, true)) timer_->start(0);
     });
@@ -19,22 +19,21 @@ class MediaPump::Clockwork {
   ~Clockwork() { mediaLibrary().reset(); }
 
  private:
-  static constexpr uint64_t kPeriodMs = 20;
-
   void pump() {
     isRunning_ = mediaLibrary().pump(tick_ms());
-    if (isRunning_) timer_->start(kPeriodMs);
+    if (isRunning_) timer_->start(periodMs_);
   }
 
+  uint64_t periodMs_;
   TestLoop loop_;
-  std::unique_ptr<event_timer> timer_ = loop_.create_timer([this] { pump(); }, kPeriodMs, /*repeat=*/false);
+  std::unique_ptr<event_timer> timer_ = loop_.create_timer([this] { pump(); }, periodMs_, /*repeat=*/false);
   bool isRunning_ = false;
 };
 
-MediaPump::MediaPump() {
+MediaPump::MediaPump(uint64_t periodMs) {
   static std::weak_ptr<Clockwork> shared;
   clockwork_ = shared.lock();
-  if (!clockwork_ && standin::findLibraryControl()) shared = clockwork_ = std::make_shared<Clockwork>();
+  if (!clockwork_ && standin::findLibraryControl()) shared = clockwork_ = std::make_shared<Clockwork>(periodMs);
 }
 
 standin::LibraryControl& mediaLibrary() { return *standin::findLibraryControl(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "standins/media_engine/control.h"
@@ -10,7 +11,8 @@ namespace sorvan::test {
 // during advance(), on the test's thread. The last one to go undoes whatever a test has done to the library.
 class MediaPump {
  public:
-  MediaPump();
+  // The first of those that live decides how often the library gets a turn.
+  explicit MediaPump(uint64_t periodMs = 20);
 
  private:
   class Clockwork;
