@@ -46,3 +46,5 @@ void userManagerClearUserViews() { note(__func__, ""); }
 void setVideoRenderFactory(void* factory) { note(__func__, text(factory)); }
 
 sorvan::standin::LibraryControl* getStandinControl() { return &Library::instance(); }
+
+void setStandinVideoTap(sorvan::standin::VideoTap tap) { Library::instance().setVideoTap(tap); }

@@ -11,6 +11,7 @@
 
 #include "standins/media_engine/control.h"
 #include "standins/media_engine/journal.h"
+#include "standins/media_engine/video_tap.h"
 
 namespace sorvan::standin {
 
@@ -28,6 +29,8 @@ class Library final : public LibraryControl {
   void announceWork() const;
   const char* deviceProfile() const { return deviceProfile_; }
   Journal& journal() { return journal_; }
+  VideoTap videoTap() const { return videoTap_; }
+  void setVideoTap(VideoTap tap) { videoTap_ = tap; }
 
   void runWithoutThreads(std::function<void()> onBusy) override;
   bool pump(uint64_t nowMs) override;
@@ -43,6 +46,7 @@ class Library final : public LibraryControl {
 
   Journal journal_;
   std::atomic<const char*> deviceProfile_ = nullptr;
+  std::atomic<VideoTap> videoTap_ = nullptr;
 
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Engine>> engines_;

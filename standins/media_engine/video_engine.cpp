@@ -26,9 +26,14 @@ constexpr int kFeedbackPeriodMs = 1000;
 }  // namespace
 
 int VideoEngine::deliverVideo(uint32_t uid, const VideoFramePacket& packet) {
+  const std::string_view payload(static_cast<const char*>(packet.data), packet.length);
+  if (const VideoTap tap = Library::instance().videoTap()) {
+    tap(payload);
+    return kOk;
+  }
   if (const int failure = Library::instance().failureOf("deliverVideo")) return failure;
   const Delivery delivery{.kind = MediaKind::video, .uid = uid, .info = packet.frameNumber, .video = packet};
-  const auto header = tally_.verify(delivery, {static_cast<const char*>(packet.data), packet.length});
+  const auto header = tally_.verify(delivery, payload);
   if (!header) return -kErrInvalidArgument;
   remotes_.onPacket(uid, *header);
   return kOk;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <openssl/evp.h>
+
+#include "commons/lifetime/c_handle.h"
+#include "engine/context/call_context.h"
+#include "engine/context/engine_context.h"
+#include "media/call/packet_encryption.h"
+#include "tests/support/temp_folder.h"
+
+namespace sorvan::bench {
+
+// What it costs to encrypt one packet, in microseconds. The built library does not export its encryption,
+// so this is the same code linked in.
+class Cipher {
+ public:
+  Cipher();
+
+  // All that the call's stage does to a packet.
+  double library();
+  // One context made, keyed, used and freed, with the algorithm looked up beforehand.
+  double bare() const;
+
+ private:
+  test::TempFolder folder_;
+  EngineContext engine_{{.vendorKey = "bench", .settings = settingsFromEnvironment()}};
+  CallContext call_{engine_, folder_.path()};
+  PacketEncryption encryption_{call_};
+  c_handle<EVP_CIPHER, EVP_CIPHER_free> algorithm_{EVP_CIPHER_fetch(nullptr, "AES-128-XTS", nullptr)};
+};
+
+}  // namespace sorvan::bench
