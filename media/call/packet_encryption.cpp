@@ -34,18 +34,21 @@ using Buffer = std::array<char, kBufferSize>;
 
 constexpr size_t kMaxPlainSize = kBufferSize - sizeof(Header) - kAesBlockSize;
 
+// The sum of the bytes. Taken one at a time they cost as much as the cipher; in columns, the compiler adds a row at
+// once.
 uint16_t checksum(std::string_view bytes) {
+  constexpr size_t kColumns = 16;
+  std::array<uint16_t, kColumns> columns{};
+  for (; bytes.size() >= kColumns; bytes.remove_prefix(kColumns)) {
+    for (size_t i = 0; i < kColumns; ++i) columns[i] += static_cast<unsigned char>(bytes[i]);
+  }
   uint16_t sum = 0;
+  for (const uint16_t column : columns) sum += column;
   for (const unsigned char byte : bytes) sum += byte;
   return sum;
 }
 
 bool isTimely(uint32_t time, uint32_t now) { return std::min(now - time, time - now) <= kMaxClockSkewSeconds; }
-
-void replacePayload(media_packet_t& packet, const Buffer& buffer, size_t size) {
-  packet.payload.assign(buffer.data(), size);
-  packet.length = static_cast<uint16_t>(size);
-}
 
 }  // namespace
 
@@ -84,18 +87,19 @@ bool PacketEncryption::encrypt(media_packet_t& packet, uint32_t serverSeconds) c
   const auto length = static_cast<uint16_t>(plain.size());
   const int padded = (length + kAesBlockSize - 1) / kAesBlockSize * kAesBlockSize;
 
-  Buffer buffer;
   const Header header = Header{serverSeconds, packet.seq, length, checksum(plain)}.swapped();
-  std::memcpy(buffer.data(), &header, sizeof header);
-  char* body = buffer.data() + sizeof header;
-  std::fill(std::copy(plain.begin(), plain.end(), body), body + padded, 0);
+  std::string sealed(sizeof header + padded, '\0');
+  std::memcpy(sealed.data(), &header, sizeof header);
+  char* body = sealed.data() + sizeof header;
+  plain.copy(body, length);
 
   // An empty payload fails too: the cipher needs at least one block.
   if (const int written = aes_encrypt(body, body, padded, key_, iv_); written == 0 || written != padded) {
     log(LogLevel::error, "package encrypt error: roundup_length/encrypt_length: %d/%d", padded, written);
     return false;
   }
-  replacePayload(packet, buffer, sizeof header + padded);
+  packet.length = static_cast<uint16_t>(sealed.size());
+  packet.payload = std::move(sealed);
   return true;
 }
 
@@ -121,7 +125,8 @@ bool PacketEncryption::decrypt(media_packet_t& packet, uint32_t serverSeconds) c
     return false;
   }
 
-  replacePayload(packet, buffer, header.length);
+  packet.payload.assign(buffer.data(), header.length);
+  packet.length = header.length;
   const uint16_t sum = checksum(packet.payload);
   if (sum != header.sum) {
     log(LogLevel::info, "package encrypt error: packet %d len %d len0/len1 %d/%zu checksum exp/act %u/%u", packet.seq,

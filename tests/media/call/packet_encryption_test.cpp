@@ -63,6 +63,11 @@ TEST_F(PacketEncryptionTest, SpeaksTheWireFormat) {
   }
 }
 
+TEST_F(PacketEncryptionTest, TheChecksumAddsUnsignedBytesAndWraps) {
+  const video_packet_t packet = onTheWire(std::string(1000, '\xff'));
+  EXPECT_EQ(toHex(packet.payload.substr(0, 10)), toHex(fromHex("6553f100 0102 03e8 e418")));
+}
+
 TEST_F(PacketEncryptionTest, LeavesOnlyBroadcastAudioInTheClear) {
   audio_packet_t audio{{.seq = 258, .ts = tick_ms(), .payload = "hello"}};
   EXPECT_EQ(encryption->filter(audio), kPassPacket);
