@@ -75,6 +75,7 @@ Seeds cacheSeeds() {
        .network = Network::wifi,
        .steps = {current, {useHostNames}, {sendReport, "a report"}}},
       {.steps = {current, {restart}, {suspend, "\2"}}},
+      {.steps = {{wait}, current, {restart}}},
       {.steps = {{cacheFile, fullCache(0)}, {join}, {restart}}},
   };
 }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kLongestSplice = 4;
 constexpr size_t kLargestGrowth = 256;
+constexpr size_t kMostSpots = 3;
 constexpr size_t kCounterPlaces = 24;
 
 // Around the library's periods and limits.
@@ -20,12 +21,21 @@ constexpr uint16_t kRepeats[] = {0, 0, 1, 2, 5, 20, 100, 300, 2600};
 // A sequence number lies in the low half and a time in the high one.
 constexpr uint32_t kStrides[] = {0, 1, 2, 0x0014'0001, 0x0028'0002, 0x0064'0001, 0x00FF, 0x4001, 0x7FFF, 0xFFFF'FFFF};
 
+// Its low bytes make a field of any width.
+constexpr int64_t kEdgeValues[] = {0,         1,         2,         -1,        -2,        100,
+                                   101,       INT8_MAX,  INT8_MIN,  INT16_MAX, INT16_MIN, UINT16_MAX,
+                                   INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+constexpr uint16_t kNoisyPausesMs[] = {0, 0, 5, 20};
+constexpr uint16_t kNoisyRepeats[] = {10, 50, 200, 800};
+
 // clang-format off
 constexpr std::string_view kJsonValues[] = {
     "0", "1", "-1", "2", "3", "0.5", "255", "65535", "65536", "2147483647", "-2147483648", "4294967295", "4294967296",
     "1e19", "1e999", "-1e999", "true", "false", "null", "[]", "{}", "[[null,1]]", R"({"":{"":0}})", R"("")", R"("7")",
     R"("%s%n")", R"("\u0000")", R"("::1")", R"(",")", R"("name.test")", R"(["","::","0.0.0.0","127.0.0.1:x"])"};
 // clang-format on
+
+bool isJson(const std::string& bytes) { return bytes.starts_with('{'); }
 
 bool beginsWithOwnLength(const std::string& bytes) {
   return bytes.size() >= wire::kLengthSize && unpacker(bytes).pop_uint16() == bytes.size();
@@ -57,16 +67,38 @@ void Mutator::splice(Script& script, const Script& donor) {
 }
 
 void Mutator::mutateStep(Step& step) {
-  const bool isJson = step.bytes.starts_with('{');
-  switch (below(isJson ? 16 : 10)) {
+  switch (below(12)) {
     case 0: step.pauseMs = anyOf(kPausesMs); break;
     case 1: step.repeats = anyOf(kRepeats); break;
     case 2: step.stride = anyOf(kStrides); break;
     case 3: step.counterAt = below(kCounterPlaces); break;
-    default:
-      if (isJson && below(3) != 0) return replaceJsonValue(step.bytes);
-      mutateBytes(step.bytes);
+    case 4:
+    case 5:
+      if (step.bytes.empty()) break;
+      step.noise = random_();
+      step.repeats = anyOf(kNoisyRepeats);
+      step.pauseMs = anyOf(kNoisyPausesMs);
+      break;
+    case 6:
+    case 7:
+    case 8: step.bytes = damaged(step.bytes); break;
+    default: mutateBytes(step.bytes);
   }
+}
+
+std::string Mutator::damaged(std::string bytes) {
+  for (size_t spots = 1 + below(kMostSpots); spots > 0 && !bytes.empty(); --spots) {
+    isJson(bytes) ? replaceJsonValue(bytes) : overwriteField(bytes);
+  }
+  return bytes;
+}
+
+void Mutator::overwriteField(std::string& bytes) {
+  const size_t header = beginsWithOwnLength(bytes) && bytes.size() > wire::kHeaderSize ? wire::kHeaderSize : 0;
+  const size_t at = header + below(bytes.size() - header);
+  const size_t width = std::min(size_t{1} << below(4), bytes.size() - at);
+  const int64_t value = below(4) != 0 ? anyOf(kEdgeValues) : static_cast<int64_t>(random_());
+  std::memcpy(&bytes[at], &value, width);
 }
 
 // A packet with a wrong length is turned away at the door, so that is rarely worth an execution.

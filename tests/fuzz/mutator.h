@@ -15,6 +15,8 @@ class Mutator {
   void mutate(Script& script, std::span<const Script> seeds);
   // Inserts a run of the donor's steps.
   void splice(Script& script, const Script& donor);
+  // Depends on nothing but the seed, so it may serve while a script is played.
+  std::string damaged(std::string bytes);
 
  private:
   size_t below(size_t limit) { return random_() % limit; }
@@ -22,9 +24,10 @@ class Mutator {
 
   void mutateStep(Step& step);
   void mutateBytes(std::string& bytes);
+  void overwriteField(std::string& bytes);
   void replaceJsonValue(std::string& json);
 
-  std::mt19937 random_;
+  std::minstd_rand random_;
 };
 
 }  // namespace sorvan::test::fuzz

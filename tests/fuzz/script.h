@@ -48,7 +48,7 @@ enum class Action : uint8_t {
   policyJson,  // likewise, inside a sound policy file
 
   // For the engine's next start.
-  cacheFile,
+  cacheFile,     // which an engine that runs reads at once
   cachedPolicy,  // JSON
   configFile,
   useHostNames,  // which only the cache can answer, since no name server is in reach
@@ -86,9 +86,12 @@ struct Step {
   uint16_t repeats = 0;
   uint8_t counterAt = 0;
   uint32_t stride = 0;
+  // Unless 0, the seed from which each repeat is damaged in a way of its own. An engine is too dear to start for the
+  // sake of one damaged packet.
+  uint32_t noise = 0;
 
   static auto fields(auto& self) {
-    return std::tie(self.action, self.bytes, self.pauseMs, self.repeats, self.counterAt, self.stride);
+    return std::tie(self.action, self.bytes, self.pauseMs, self.repeats, self.counterAt, self.stride, self.noise);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "commons/platform/sigpipe_guard.h"
 #include "commons/time/clock.h"
+#include "report/cache/cache_manager.h"
 #include "report/policy/policy_document.h"
 #include "report/schema/cache_document_types.h"
 #include "report/schema/record_codec.h"
@@ -14,6 +15,7 @@
 #include "standins/media_engine/keys.h"
 #include "tests/fuzz/hostile_services.h"
 #include "tests/fuzz/log_watch.h"
+#include "tests/fuzz/mutator.h"
 #include "tests/support/test_engine.h"
 
 namespace sorvan::test::fuzz {
@@ -21,7 +23,6 @@ namespace {
 
 // What one script may spend. The time outlasts the library's time-outs, but for those that take a suspension.
 constexpr int kMostDatagrams = 3000;
-constexpr int kDatagramsPerDearAction = 100;
 constexpr int kMostRestarts = 3;
 constexpr std::chrono::milliseconds kMostTime = 45s;
 constexpr std::chrono::milliseconds kMostTimeWithMedia = 12s;
@@ -33,8 +34,17 @@ constexpr uint64_t kIdleMediaTurnMs = 1000;
 constexpr char kCacheFile[] = "sorvansdk.dat";
 constexpr char kConfigFile[] = "sorvansdk.json";
 
-bool isCheap(Action action) {
-  return action <= Action::observation || action == Action::stream || action == Action::sendReport;
+// In datagrams.
+int costOf(Action action) {
+  switch (action) {
+    case Action::stream:
+    case Action::sendReport: return 1;
+    case Action::testCommand:
+    case Action::cacheFile:
+    case Action::setParameters:
+    case Action::mergeProfile: return 10;
+    default: return action <= Action::observation ? 1 : 100;
+  }
 }
 
 network_info_t infoOf(Network network) {
@@ -89,9 +99,10 @@ class Performance {
   bool has(uint8_t setup) const { return (script_.setup & setup) != 0; }
 
   void run(Step step) {
-    const int cost = isCheap(step.action) ? 1 : kDatagramsPerDearAction;
+    const int cost = costOf(step.action);
+    Mutator noise(step.noise);
     for (int time = 0; time <= step.repeats && datagramsLeft_ > 0; ++time, datagramsLeft_ -= cost) {
-      perform(step.action, step.bytes);
+      perform(step.action, time > 0 && step.noise != 0 ? noise.damaged(step.bytes) : step.bytes);
       const auto pause = std::min(std::chrono::milliseconds(step.pauseMs), timeLeft_);
       timeLeft_ -= pause;
       advance(pause);
@@ -106,7 +117,7 @@ class Performance {
   void perform(Action action, const std::string& bytes) {
     const auto argument = static_cast<uint8_t>(bytes[0]);
     switch (action) {
-      case Action::cacheFile: return folder_.write(kCacheFile, bytes);
+      case Action::cacheFile: return replaceCacheFile(bytes);
       case Action::cachedPolicy: return folder_.write(kCacheFile, cacheWithPolicy(bytes));
       case Action::configFile: return folder_.write(kConfigFile, bytes);
       case Action::useHostNames: return useHostNames();
@@ -136,6 +147,11 @@ class Performance {
     if (has(Setup::kAudience)) set(keys::kChannelProfile, std::to_string(kChannelProfileAudience));
     if (has(Setup::kDirectPath)) set("rtc.channel_mode", std::to_string(kChannelModeP2P));
     return *engine_;
+  }
+
+  void replaceCacheFile(const std::string& bytes) {
+    folder_.write(kCacheFile, bytes);
+    if (engine_) engine_->context().cacheManager().open();
   }
 
   void useHostNames() {
