@@ -23,6 +23,8 @@ constexpr size_t kBestRttSamples = 4;
 
 constexpr int32_t kTooFewToGrade = 90;
 constexpr int64_t kAllLost = 100;
+// A count that stands in for a loss must not pass for a percentage.
+constexpr int32_t kLeastCount = kAllLost + 1;
 
 struct LossLevel {
   int32_t belowPercent;
@@ -50,8 +52,11 @@ Grading grade(uint32_t sentCount, uint32_t receivedCount) {
   const auto sent = static_cast<int32_t>(sentCount);
   const auto received = static_cast<int32_t>(receivedCount);
   if (sent <= kTooFewToGrade) return {sent, received};
-  // One packet may have overtaken the ping or the pong; with more, the counts say nothing.
-  if (sent < received) return {sent, received, received == sent + 1 ? kQualityExcellent : kQualityUnknown, received};
+  if (sent < received) {
+    // One packet may have overtaken the ping or the pong; with more, the counts say nothing.
+    const Quality level = received == sent + 1 ? kQualityExcellent : kQualityUnknown;
+    return {sent, received, level, std::max(received, kLeastCount)};
+  }
   const auto loss = static_cast<int32_t>(std::min((int64_t{sent} - received) * kAllLost / sent, kAllLost));
   return {sent, received, levelOfLoss(loss), loss};
 }

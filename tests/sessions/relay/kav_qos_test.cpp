@@ -50,6 +50,7 @@ TEST_F(KavQosTest, GradesTheLossOfEachDirection) {
       {100, 51, kQualityBad, 49},         {100, 50, kQualityVeryBad, 50},
       {100, 101, kQualityExcellent, 101}, {100, 102, kQualityUnknown, 0},
       {90, 0, kQualityUnknown, 0},        {0x7FFFFFFF, 0, kQualityVeryBad, 100},
+      {120, 121, kQualityExcellent, 121}, {91, 92, kQualityExcellent, 101},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(testing::Message() << each.received << " of " << each.sent);
