@@ -1,16 +1,15 @@
 #include "media/quality/last_mile_test.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cinttypes>
-#include <span>
 
 #include "commons/log/log.h"
 #include "commons/monitor/network_monitor.h"
 #include "commons/time/clock.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
+#include "media/quality/loss_quality.h"
 #include "sessions/directory/kavc_client.h"
 #include "sessions/packets/kavc_event.h"
 #include "sessions/packets/relay_packets.h"
@@ -23,20 +22,7 @@ constexpr uint64_t kReportIntervalMs = 5000;
 constexpr uint32_t kWindowMs = 3000;
 constexpr uint32_t kDeferMs = 2000;
 
-struct Band {
-  uint32_t above;
-  Quality quality;
-};
-
-// Worst first.
-constexpr std::array<Band, 4> kLossBands = {
-    {{50, kQualityVeryBad}, {30, kQualityBad}, {20, kQualityPoor}, {10, kQualityGood}}};
-constexpr std::array<Band, 3> kJitterBands = {{{2000, kQualityVeryBad}, {1000, kQualityBad}, {600, kQualityPoor}}};
-
-Quality qualityIn(std::span<const Band> bands, uint32_t figure) {
-  const auto found = std::ranges::find_if(bands, [&](const Band& band) { return figure > band.above; });
-  return found != bands.end() ? found->quality : kQualityExcellent;
-}
+constexpr QualityBand kJitterBandsMs[] = {{2000, kQualityVeryBad}, {1000, kQualityBad}, {600, kQualityPoor}};
 
 }  // namespace
 
@@ -58,7 +44,7 @@ LastMileTest::LastMileTest(CallContext& call) : call_(call), socket_(call.contex
 LastMileTest::~LastMileTest() { log(LogLevel::info, "[nettest] last mile test disabled"); }
 
 Quality LastMileTest::grade(uint32_t lossPercent, uint32_t jitterMs) {
-  return std::max(qualityIn(kLossBands, lossPercent), qualityIn(kJitterBands, jitterMs));
+  return std::max(lossToQuality(lossPercent), qualityIn(kJitterBandsMs, jitterMs));
 }
 
 void LastMileTest::onKavcEvent(const KavcEventData& event) {

@@ -14,6 +14,7 @@
 #include "media/call/peer_manager.h"
 #include "media/packets/endpoint_quality.h"
 #include "media/quality/call_stat.h"
+#include "media/quality/loss_quality.h"
 #include "media/quality/observer/link_watch.h"
 #include "media/quality/observer/peer_summary.h"
 #include "media/quality/observer/summary_builder.h"
@@ -31,21 +32,7 @@ constexpr int kNominalMaxKbps = 600;
 constexpr uint32_t kCopyLossModulus = 30;
 constexpr uint32_t kMaxCopies = 3;
 
-struct QualityBand {
-  uint32_t lossUpTo;
-  Quality quality;
-};
-
-constexpr QualityBand kQualityBands[] = {
-    {10, kQualityExcellent}, {20, kQualityGood}, {30, kQualityPoor}, {50, kQualityBad}, {kTotalLoss, kQualityVeryBad},
-};
-
-Quality qualityOf(uint32_t loss) {
-  for (const QualityBand& band : kQualityBands) {
-    if (loss <= band.lossUpTo) return band.quality;
-  }
-  return kQualityUnknown;
-}
+Quality qualityOf(uint32_t loss) { return loss <= kTotalLoss ? lossToQuality(loss) : kQualityUnknown; }
 
 // A peer that does not know its loss is taken to have none.
 uint32_t knownOrNone(uint32_t loss) { return loss <= kTotalLoss ? loss : 0; }
