@@ -51,7 +51,11 @@ void raiseCounter(CallReporter& reporter, Counter counter, int32_t value) {
 
 SystemMonitor::SystemMonitor(CallContext& context, const CallStatSources& sources)
     : context_(context), sources_(sources) {
-  context_.signals().countersReported.connect(this, &SystemMonitor::onCountersReported);
+  CallSignals& signals = context_.signals();
+  // These two tell of a new public address and a new gateway, neither of which the monitor probes.
+  signals.kavcEvent.connect(this, [](const KavcEventData&) {});
+  signals.networkChanged.connect(this, [](bool /*ipv6OnlyChanged*/, int32_t /*oldType*/, int32_t /*newType*/) {});
+  signals.countersReported.connect(this, &SystemMonitor::onCountersReported);
   publish({});
 }
 

@@ -113,6 +113,8 @@ void NetObserver::listen(CallSignals& signals) {
   signals.audioReport.connect(this, std::bind_front(&SummaryBuilder::onAudioReport, &summaries_));
   signals.videoStats.connect(this, &NetObserver::onVideoStats);
   signals.kavQos.connect(this, &NetObserver::onKavQos);
+  // The relay's view of our audio decides nothing: the link samples cover that direction too.
+  signals.speakerReport.connect(this, [](int32_t /*linkId*/, const PSpeakerReport&) {});
   signals.endpointQuality.connect(this, &NetObserver::onEndpointQuality);
   // Only a browser asks for another codec.
   signals.codecFallback.connect(this, &NetObserver::onWebUserJoined);
