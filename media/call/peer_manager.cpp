@@ -111,7 +111,10 @@ void PeerManager::onPeerRemoved(uint32_t uid, int32_t reason) {
 bool PeerManager::trackPacketSequence(const audio_packet_t& packet, uint16_t lastSeq, std::set<uint16_t>& missing) {
   if (!context_.parameters().connection.resend.value()) return false;
   const Peer* peer = findPeer(packet.uid);
-  return peer != nullptr && peer->findMissingAudio(packet, lastSeq, missing);
+  if (peer == nullptr) return false;
+  // Muted audio is dropped unrecorded, so it would go on looking lost however often it was sent again.
+  const bool isMuted = context_.parameters().audio.mutePeers.value() || peer->state().has(PeerFlag::audioMutedHere);
+  return !isMuted && peer->findMissingAudio(packet, lastSeq, missing);
 }
 
 bool PeerManager::getVideoStreamType(uint32_t uid, int32_t& stream) {

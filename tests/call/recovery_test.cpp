@@ -68,6 +68,32 @@ TEST_F(RecoveryTest, WithoutResendLostAudioStaysLost) {
   EXPECT_EQ(audio.verified, audio.sent - lost);
 }
 
+TEST_F(RecoveryTest, AudioThatIsMutedHereIsNotAskedFor) {
+  meet();
+  lose<PAudioData_v2>(Direction::toClient, everyTenth);
+
+  bob.set("rtc.audio.mute_peers", "true");
+  flowWithLosses(2s);
+  bob.set(R"({"rtc.audio.mute_peers": false, "rtc.audio.mute_peer": {"uid": 11, "mute": true}})");
+  flowWithLosses(2s);
+
+  EXPECT_GT(lost, 10);
+  EXPECT_EQ(relay().received<PAudioRexferReq_v2>().size(), 0);
+}
+
+TEST_F(RecoveryTest, AudioThatIsSentAgainLeadsToNoFurtherRequest) {
+  meet();
+  PAudioRexferRes_v2 answer;
+  answer.uid = kAlice;
+  for (const uint16_t seq : {60000, 60040}) {
+    answer.seq = seq;
+    relay().sendToUser(kBob, answer);
+  }
+  settle();
+
+  EXPECT_EQ(relay().received<PAudioRexferReq_v2>().size(), 0);
+}
+
 // A gap that spans the wrap itself looks like a step backwards, and is not asked for.
 TEST_F(RecoveryTest, AudioFlowsThroughTheWrapOfItsSequenceAndIsRecoveredOnEitherSide) {
   alice.set(standin::key::kAudioSequence, "65450");
