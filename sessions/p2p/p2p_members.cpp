@@ -171,7 +171,8 @@ P2PCandidate* P2PMembers::acceptProbe(const char* kind, const PeerProbeBody& pro
   candidates_.erase(probe.fromUid);
 
   const auto found = connected_.find(probe.fromUid);
-  if (found == connected_.end()) {
+  // Media is refused from any other address. Probes from there would keep alive, at both ends, a path that is useless.
+  if (found == connected_.end() || !found->second.hasAddress(from)) {
     log(LogLevel::warning, "[ch%d] %s %s, peer not found", channel_.linkId, kind, probeText(probe).c_str());
     return nullptr;
   }

@@ -231,5 +231,29 @@ TEST_F(DirectPathTest, ReturnsAfterANetworkChange) {
   expectBothWays(Route::direct);
 }
 
+TEST_F(DirectPathTest, ReturnsAfterANetworkChangeOfWhichTheOtherUserWasNotTold) {
+  meetWithVideo();
+  ice().setLink(standin::Direction::toClient, {.lossPercent = 100}, kBob);
+  alice.setNetwork(wifiNetwork());
+  advance(6s);
+  ice().setLink(standin::Direction::toClient, {}, kBob);
+  advance(2s);
+  expectBothWays(Route::direct);
+}
+
+// The direct path is the last link to go, and it is closed on purpose, so no interruption is reported.
+TEST_F(DirectPathTest, AConnectionThatWasLostInANetworkChangeIsReportedBack) {
+  meetWithVideo();
+  directory().goSilent();
+  ice().goSilent();
+  alice.setNetwork(wifiNetwork());
+  advance(11s);
+  ASSERT_EQ(alice.events().count(Event::connectionLost), 1);
+
+  directory().recover();
+  advance(5s);
+  EXPECT_EQ(alice.events().count(Event::rejoinChannelSuccess), 1);
+}
+
 }  // namespace
 }  // namespace sorvan::test

@@ -63,6 +63,8 @@ void RtcEngineNotification::onConnectionInterrupted() {
 }
 
 void RtcEngineNotification::onConnectionLost() {
+  // A loss need not follow an interruption: not when the last link was closed on purpose. Its end is news all the same.
+  if (joinState_ != JoinState::none) joinState_ = JoinState::interrupted;
   if (eventHandler_) eventHandler_->onConnectionLost();
 }
 

@@ -113,7 +113,7 @@ TEST_F(P2PControllerTest, AStrangersPacketsChangeNothing) {
   EXPECT_EQ(opens, 1);
   EXPECT_THAT(stranger.received<p_ping_peer2>(), IsEmpty());
 
-  // Its ping is answered, but does not turn it into the member.
+  // Nor does a ping turn it into the member.
   sends(stranger, probe<p_ping_peer2>());
   sendsEveryKindOfMedia(stranger);
   sendMessage();
