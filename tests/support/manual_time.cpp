@@ -12,6 +12,7 @@
 #include <event2/event.h>
 
 #include "commons/lifetime/callback.h"
+#include "commons/platform/sigpipe_guard.h"
 #include "commons/time/clock.h"
 
 namespace sorvan {
@@ -87,7 +88,7 @@ Schedule& schedule() {
 
 // Whether any callback ran.
 bool runOnce(event_engine& loop) {
-  loop.run_ready();
+  event_base_loop(loop.base(), EVLOOP_NONBLOCK);
   return event_base_get_max_events(loop.base(), EVENT_BASE_COUNT_ACTIVE, /*clear=*/1) > 0;
 }
 
@@ -121,10 +122,11 @@ DrivenLoop::DrivenLoop(event_engine& engine) : engine_(engine) { drivenLoops.pus
 DrivenLoop::~DrivenLoop() { std::erase(drivenLoops, &engine_); }
 
 void settle() {
-  for (bool busy = true; busy;) {
-    busy = false;
-    // By index: a callback may make another loop.
-    for (size_t i = 0; i < drivenLoops.size(); ++i) busy |= runOnce(*drivenLoops[i]);
+  // Once for all turns, since it costs more than an idle one.
+  const sigpipe_guard guard;
+  // By index: a callback may make another loop.
+  for (size_t next = 0, idleInARow = 0; idleInARow < drivenLoops.size(); ++next) {
+    idleInARow = runOnce(*drivenLoops[next % drivenLoops.size()]) ? 0 : idleInARow + 1;
   }
 }
 
