@@ -146,6 +146,8 @@ bool Relay::hasUser(uint32_t uid) const {
 
 size_t Relay::userCount() const { return sessions_.size(); }
 
+void Relay::restart() { sessions_.clear(); }
+
 void Relay::sendToUser(uint32_t uid, const packet& message) {
   for (const Session& session : sessions_) {
     if (session.uid == uid) session.tell(message);

@@ -22,6 +22,9 @@ class Relay : public Server {
   bool hasUser(uint32_t uid) const;
   size_t userCount() const;
 
+  // Forgets every user without a word, as a crash would.
+  void restart();
+
   // For clients that were configured with this relay, and so have no ticket.
   void acceptAnyTicket() { checksTickets_ = false; }
 
