@@ -15,7 +15,8 @@ constexpr int kWidestMendedStep = 49;
 
 int PacketLossTracker::record(const media_packet_t& packet) {
   const uint16_t number = blockOf(packet.seq);
-  auto block = std::lower_bound(blocks_.begin(), blocks_.end(), number);
+  const bool isInLast = !blocks_.empty() && blocks_.back().number == number;  // as nearly every packet is
+  auto block = isInLast ? blocks_.end() - 1 : std::lower_bound(blocks_.begin(), blocks_.end(), number);
   if (block == blocks_.end() || block->number != number) block = blocks_.insert(block, {number, 0});
 
   if ((block->bits & bitOf(packet.seq)) != 0) return kConsumePacket;

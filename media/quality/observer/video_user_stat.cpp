@@ -22,8 +22,9 @@ void VideoUserStat::count(const video_packet_t& packet) {
   interval_.frames.see(packet.info);
   interval_.packets.see(packet.seq);
 
-  // A new frame nearly always belongs at the end.
-  Frame& frame = frames_.try_emplace(frames_.end(), packet.info)->second;
+  // Nearly every packet belongs to the last frame, or begins the one after it.
+  const bool isOfLast = !frames_.empty() && frames_.rbegin()->first == packet.info;
+  Frame& frame = isOfLast ? frames_.rbegin()->second : frames_.try_emplace(frames_.end(), packet.info)->second;
   frame.latestTick = packet.recv_ts;
   if (packet.mark2 < Frame::kMaxPackets) frame.arrived[packet.mark2] = true;
   if (frame.arrived.count() == packet.mark1) frame.complete = true;
