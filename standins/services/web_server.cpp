@@ -48,9 +48,15 @@ WebServer::WebServer(event_engine& loop, std::string host) : host_(std::move(hos
 }
 
 WebServer::~WebServer() {
-  // Only a reply frees a request whose client has hung up.
-  for (evhttp_request* request : unanswered_) evhttp_send_reply(request, HTTP_SERVUNAVAIL, nullptr, nullptr);
+  failUnanswered();
   evhttp_free(http_);
+}
+
+// Only a reply frees a request whose client has hung up.
+void WebServer::failUnanswered() {
+  for (evhttp_request* request : std::exchange(unanswered_, {})) {
+    evhttp_send_reply(request, HTTP_SERVUNAVAIL, nullptr, nullptr);
+  }
 }
 
 std::string WebServer::authority() const { return host_ + ':' + std::to_string(kUnprivilegedHttpPort); }

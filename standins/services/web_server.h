@@ -34,6 +34,8 @@ class WebServer {
 
   // Keeps the connections open and never answers them. What arrives still enters the history.
   void goSilent() { silent_ = true; }
+  // Lets go of the requests that it met with silence.
+  void failUnanswered();
   // Answers with that HTTP status where the target contains `part`.
   void refuse(int status, const std::string& part = "") { overrides_[part] = {.status = status}; }
   // Likewise, with status 200 and a body of the test's choice.

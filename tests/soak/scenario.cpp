@@ -192,7 +192,7 @@ int64_t Scenario::measureHeap() {
   recover();
   advance(kRestBeforeMeasuring);
   for (Participant& each : participants_) each.listen();
-  weather_.restartRelays();
+  weather_.emptyServers();
   const int64_t bytes = heapInUse() - heapWithoutEngines_;
   story_.tell(format("the engines hold %" PRId64 " bytes", bytes));
   recover();

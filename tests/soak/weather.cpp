@@ -6,6 +6,7 @@
 #include "standins/services/local_service.h"
 #include "tests/soak/dice.h"
 #include "tests/soak/story.h"
+#include "tests/support/manual_time.h"
 
 namespace sorvan::test {
 namespace {
@@ -103,6 +104,12 @@ void Weather::clear() {
   service_->recording().recover();
   setLinks({}, uids_);
   hasADirectoryRefused_ = false;
+}
+
+void Weather::emptyServers() {
+  service_->recording().failUnanswered();
+  settle();
+  restartRelays();
 }
 
 void Weather::restartRelays() {

@@ -36,10 +36,11 @@ class Weather {
   void clear();
   bool hasADirectoryRefused() const { return hasADirectoryRefused_; }
 
-  // As after a crash: they know nobody, and hold no media.
-  void restartRelays();
+  // The servers let go of all that they hold: users, media and requests.
+  void emptyServers();
 
  private:
+  void restartRelays();
   void spoilLinks();
   void setLinks(standin::LinkConditions conditions, const std::vector<uint32_t>& uids);
   std::vector<standin::Server*> servers();
