@@ -9,7 +9,7 @@ namespace sorvan {
 namespace {
 
 // Of the address before its values are encoded and its format is named.
-constexpr size_t kMaxLength = 255;
+constexpr size_t kMaxAddressLength = 255;
 
 std::string addressOf(const QualityReportPage& page, const std::string& vendorKey, const std::string& channelName) {
   const std::string speaker = page.speaker != 0 ? format("speaker=%u&", page.speaker) : "";
@@ -24,7 +24,7 @@ int formatQualityReportUrl(const QualityReportPage& page, std::string& url) {
     log(LogLevel::error, "Invalid parameters to make report url");
     return -kErrInvalidArgument;
   }
-  if (addressOf(page, page.vendorKey, page.channelName).size() > kMaxLength) return -kErrFailed;
+  if (addressOf(page, page.vendorKey, page.channelName).size() > kMaxAddressLength) return -kErrFailed;
 
   url = addressOf(page, percent_encode(page.vendorKey), percent_encode(page.channelName));
   if (page.format == kQualityReportHtml) url += "&needHtml=1";

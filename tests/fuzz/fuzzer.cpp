@@ -26,7 +26,7 @@ constexpr const char* kDefaultOptions[] = {
     "-purge_allocator_interval=-1",
 };
 
-Seeds seeds;
+Seeds modeSeeds;
 
 [[noreturn]] void quit(int status, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -58,12 +58,12 @@ const Mode& chooseMode(std::string_view word) {
 
 // A change of the library that shuts a mode out must not pass for a quiet run.
 void sow(const Mode& mode) {
-  seeds = mode.seeds();
+  modeSeeds = mode.seeds();
   std::filesystem::create_directory(kCorpus);
   bool gotThrough = false;
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    std::ofstream(std::string(kCorpus) + "/seed-" + std::to_string(i), std::ios::binary) << writeScript(seeds[i]);
-    gotThrough |= play(seeds[i], mode.proof);
+  for (size_t i = 0; i < modeSeeds.size(); ++i) {
+    std::ofstream(std::string(kCorpus) + "/seed-" + std::to_string(i), std::ios::binary) << writeScript(modeSeeds[i]);
+    gotThrough |= play(modeSeeds[i], mode.proof);
   }
   if (!gotThrough) quit(EXIT_FAILURE, "No seed made the library log \"" + std::string(mode.proof) + "\".");
 }
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t room, unsigned seed) {
   Script script = scriptAt(data, size);
-  Mutator(seed).mutate(script, seeds);
+  Mutator(seed).mutate(script, modeSeeds);
   return store(script, data, room);
 }
 
