@@ -22,7 +22,7 @@ constexpr uint64_t kReportIntervalMs = 5000;
 constexpr uint32_t kWindowMs = 3000;
 constexpr uint32_t kDeferMs = 2000;
 
-constexpr QualityBand kJitterBandsMs[] = {{2000, kQualityVeryBad}, {1000, kQualityBad}, {600, kQualityPoor}};
+constexpr QualityBand kJitterBandsMs[] = {{600, kQualityExcellent}, {1000, kQualityPoor}, {2000, kQualityBad}};
 
 }  // namespace
 

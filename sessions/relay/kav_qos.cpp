@@ -7,6 +7,7 @@
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
 #include "engine/context/call_signals.h"
+#include "media/packets/quality_band.h"
 #include "media/packets/quality_text.h"
 #include "sessions/link_listener.h"
 #include "sessions/link_peers.h"
@@ -26,19 +27,9 @@ constexpr int64_t kAllLost = 100;
 // A count that stands in for a loss must not pass for a percentage.
 constexpr int32_t kLeastCount = kAllLost + 1;
 
-struct LossLevel {
-  int32_t belowPercent;
-  Quality level;
-};
-
-constexpr LossLevel kLossLevels[] = {{1, kQualityExcellent}, {10, kQualityGood}, {30, kQualityPoor}, {50, kQualityBad}};
-
-Quality levelOfLoss(int32_t percent) {
-  for (const LossLevel& row : kLossLevels) {
-    if (percent < row.belowPercent) return row.level;
-  }
-  return kQualityVeryBad;
-}
+// In whole percent.
+constexpr QualityBand kLossLevels[] = {
+    {0, kQualityExcellent}, {9, kQualityGood}, {29, kQualityPoor}, {49, kQualityBad}};
 
 // One direction over one interval.
 struct Grading {
@@ -58,7 +49,7 @@ Grading grade(uint32_t sentCount, uint32_t receivedCount) {
     return {sent, received, level, std::max(received, kLeastCount)};
   }
   const auto loss = static_cast<int32_t>(std::min((int64_t{sent} - received) * kAllLost / sent, kAllLost));
-  return {sent, received, levelOfLoss(loss), loss};
+  return {sent, received, qualityIn(kLossLevels, loss), loss};
 }
 
 void logGradings(int32_t link, const Grading& down, const Grading& up) {
@@ -133,7 +124,7 @@ void KavQos::onSpeakerReport(const PSpeakerReport& report) {
   const simple_receive_stat_data& stat = report.stat;
   log(LogLevel::debug, "[ch%d] speaker stat uid:%u delay:%u j95:%u j100:%u lost:%u,%u,%u b/w:%u", link_, report.uid,
       stat.delay, stat.j95, stat.j100, stat.lost, stat.lateLost, stat.plainLost, stat.byteRate);
-  const Quality level = levelOfLoss(stat.lost);
+  const Quality level = qualityIn(kLossLevels, stat.lost);
   if (level > kQualityGood) log(LogLevel::debug, "[ch%d] tx2 network quality: %s", link_, qualityToString(level));
   state_.speaker.update(level, stat.lost);
   signals_.speakerReport.emit(link_, report);

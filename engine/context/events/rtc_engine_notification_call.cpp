@@ -5,6 +5,7 @@
 #include "engine/context/events/async_rtc_event_handler.h"
 #include "engine/context/events/rtc_engine_notification.h"
 #include "media/packets/audio_report.h"
+#include "media/packets/quality_band.h"
 #include "media/packets/video_stats.h"
 #include "sessions/packets/kav_event.h"
 #include "sessions/packets/kavc_event.h"
@@ -13,20 +14,9 @@
 namespace sorvan {
 namespace {
 
-struct LossGrade {
-  uint16_t maxLossPercent;
-  Quality quality;
-};
-
-constexpr LossGrade kAudioGrades[] = {
+// In percent.
+constexpr QualityBand kAudioLossBands[] = {
     {0, kQualityExcellent}, {10, kQualityGood}, {30, kQualityPoor}, {50, kQualityBad}};
-
-Quality gradeAudio(uint16_t lossPercent) {
-  for (const LossGrade& grade : kAudioGrades) {
-    if (lossPercent <= grade.maxLossPercent) return grade.quality;
-  }
-  return kQualityVeryBad;
-}
 
 // Asking the directory again cannot help with these: the application has to act.
 bool isFinalRefusal(int code) {
@@ -119,7 +109,7 @@ void RtcEngineNotification::onAudioReport(const PAudioReport_v4& report) {
   if (!eventHandler_ || callContext_ == nullptr || !callContext_->parameters().session.audioQualityIndication.value())
     return;
   const auto delay = static_cast<uint16_t>(report.delay + report.bufferDelay);
-  eventHandler_->onAudioQuality(report.peer, gradeAudio(report.loss), delay, report.loss);
+  eventHandler_->onAudioQuality(report.peer, qualityIn(kAudioLossBands, report.loss), delay, report.loss);
 }
 
 void RtcEngineNotification::onTransportStats(bool audio, uint32_t uid, const simple_receive_stat_data& stats) {
