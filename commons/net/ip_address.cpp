@@ -6,6 +6,8 @@
 
 #include <event2/util.h>
 
+#include "sorvan/network_info.h"
+
 namespace sorvan::ip {
 namespace {
 
@@ -71,10 +73,9 @@ bool is_ipv4_address(std::string_view text) { return contains(text, '.') && !con
 bool is_ip_address(std::string_view text) { return is_ipv4_address(text) || contains(text, ':'); }
 
 bool is_global_ipv6(const std::string& text) {
-  // Global unicast is 2000::/3.
-  constexpr uint8_t kFirstThreeBits = 0xE0;
-  constexpr uint8_t kGlobalUnicast = 0x20;
-  return (parse<in6_addr>(AF_INET6, text).s6_addr[0] & kFirstThreeBits) == kGlobalUnicast;
+  network_info_t network;
+  network.ipv6 = text;
+  return network.has_global_ipv6();
 }
 
 sockaddr_t to_address(const std::string& text, uint16_t port) {

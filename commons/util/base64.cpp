@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "commons/util/units.h"
+
 namespace sorvan {
 namespace {
 
@@ -9,7 +11,6 @@ constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 constexpr char kPadding = '=';
 constexpr size_t kBytesPerGroup = 3;
 constexpr size_t kDigitsPerGroup = 4;
-constexpr size_t kBitsPerByte = 8;
 constexpr size_t kBitsPerDigit = 6;
 constexpr size_t kBytesPerLine = 19 * kBytesPerGroup;
 

@@ -1,12 +1,10 @@
 #include "engine/api/command_channel.h"
 
 #include "engine/context/engine_context.h"
+#include "engine/context/loop_priorities.h"
 
 namespace sorvan {
 namespace {
-
-constexpr int kCommandPriority = 0;
-constexpr int kVendorMessagePriority = 3;
 
 async_call_queue::handler dispatchTo(const RtcEngineController& controller) {
   return [&controller](const std::string& command) { controller.dispatcher().dispatch(command); };

@@ -10,7 +10,9 @@
 #include "commons/monitor/network_monitor.h"
 #include "commons/net/dns_resolver.h"
 #include "commons/platform/system_info.h"
+#include "commons/util/units.h"
 #include "engine/context/engine_profile.h"
+#include "engine/context/loop_priorities.h"
 #include "engine/context/video_profiles.h"
 #include "engine/packets/commands.h"
 #include "media/bridge/media_engine_context.h"
@@ -18,13 +20,6 @@
 #include "report/channel/report_service.h"
 
 namespace sorvan {
-namespace {
-
-// Commands run before sockets and timers, and vendor messages after them.
-constexpr int kLoopPriorities = 4;
-constexpr int32_t kBitsPerKbit = 1000;
-
-}  // namespace
 
 EngineContext::EngineContext(EngineContextParams params)
     : vendorKey_(std::move(params.vendorKey)),
@@ -73,7 +68,7 @@ void EngineContext::setProfile(JsonWrapper profile) {
 
 bool EngineContext::getVideoProfile(int32_t id, VideoProfile& out) const {
   if (!findVideoProfile(id, out)) return false;
-  if (const int32_t bitrate = videoBitrateOverride_; bitrate > 0) out.bitrate = bitrate / kBitsPerKbit;
+  if (const int32_t bitrate = videoBitrateOverride_; bitrate > 0) out.bitrate = bitrate / kBitsPerKilobit;
   return true;
 }
 

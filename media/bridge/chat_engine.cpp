@@ -7,6 +7,7 @@
 #include "commons/util/format.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
+#include "engine/context/loop_priorities.h"
 #include "media/bridge/chat_engine_library.h"
 #include "media/call/peer_manager.h"
 #include "media/packets/receive_stat_data.h"
@@ -16,10 +17,6 @@
 
 namespace sorvan {
 namespace {
-
-// On the worker's loop, where commands have 0.
-constexpr int kEventPriority = 1;
-constexpr int kVideoPriority = 2;
 
 constexpr uint64_t kSendStallMs = 2000;
 constexpr uint64_t kRecentVideoMs = 25000;
@@ -32,7 +29,7 @@ std::unique_ptr<MediaEngine> createMediaEngine(CallContext& context) { return st
 
 ChatEngine::ChatEngine(CallContext& context)
     : context_(context),
-      eventLane_(context, route_, kEventPriority, "RtcAudioThread"),
+      eventLane_(context, route_, kMediaEventPriority, "RtcAudioThread"),
       videoLane_(context, route_, kVideoPriority, "RtcVideoThread"),
       parameters_(context.context().getParameterRegistry()) {
   connectSignals();

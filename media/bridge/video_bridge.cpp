@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "commons/util/units.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "media/bridge/media_lane.h"
@@ -12,8 +13,6 @@
 
 namespace sorvan {
 namespace {
-
-constexpr int kBitsPerKilobit = 1000;
 
 // The codec byte of an older sender's packets, which need kVideoCodecEvp.
 constexpr uint8_t kLegacyCodecByte = 3;

@@ -5,6 +5,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
+#include "commons/util/units.h"
 
 namespace sorvan {
 namespace {
@@ -31,7 +32,7 @@ size_t countBelow(const std::vector<int>& ascending, int limit) {
 }
 
 uint8_t percentMissing(size_t expected, size_t received) {
-  return static_cast<uint8_t>((expected - received) * 100 / expected);
+  return static_cast<uint8_t>((expected - received) * kHundredPercent / expected);
 }
 
 }  // namespace

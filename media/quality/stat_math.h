@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "commons/time/clock.h"
+#include "commons/util/units.h"
 
 namespace sorvan::stat_math {
 
@@ -13,10 +14,7 @@ constexpr int64_t ratio(int64_t amount, int64_t scale, int64_t divisor) {
 
 constexpr int64_t perSecond(int64_t count, int64_t ms) { return ratio(count, kMsPerSecond, ms); }
 
-constexpr int64_t kbps(int64_t bytes, int64_t ms) {
-  constexpr int64_t kBitsPerByte = 8;
-  return ratio(bytes, kBitsPerByte, ms);
-}
+constexpr int64_t kbps(int64_t bytes, int64_t ms) { return ratio(bytes, kBitsPerByte, ms); }
 
 // Fifty, because that many audio frames make a second.
 constexpr int64_t msPer50(int64_t ms, int64_t count) {

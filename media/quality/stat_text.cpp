@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "commons/util/format.h"
+#include "commons/util/units.h"
 
 namespace sorvan {
 
@@ -15,7 +16,7 @@ std::string durationText(uint32_t seconds) {
 }
 
 std::string sizeText(uint64_t size) {
-  constexpr uint64_t kKilo = 1024;
+  constexpr uint64_t kKilo = kBytesPerKilobyte;
   constexpr uint64_t kMega = kKilo * kKilo;
   if (size >= kMega) return format("%" PRIu64 ".%" PRIu64 "M", size / kMega, size % kMega / kKilo);
   if (size >= kKilo) return format("%" PRIu64 ".%" PRIu64 "K", size / kKilo, size % kKilo);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "commons/util/units.h"
 #include "media/quality/stat_math.h"
 #include "report/reporter/call_reporter.h"
 
@@ -20,9 +21,8 @@ uint16_t TrafficMeter::kbps(Total bytes) const {
 }
 
 void TrafficMeter::writeCounters(CallReporter& reporter) const {
-  constexpr uint32_t kKilobyte = 1024;
-  reporter.setCounter(Counter::txKilobytes, txBytes() / kKilobyte);
-  reporter.setCounter(Counter::rxKilobytes, rxBytes() / kKilobyte);
+  reporter.setCounter(Counter::txKilobytes, txBytes() / kBytesPerKilobyte);
+  reporter.setCounter(Counter::rxKilobytes, rxBytes() / kBytesPerKilobyte);
   reporter.setCounter(Counter::txPacketRate, stat_math::perSecond(growth(&TrafficTotals::txPackets), elapsedMs_));
   reporter.setCounter(Counter::rxPacketRate, stat_math::perSecond(growth(&TrafficTotals::rxPackets), elapsedMs_));
   reporter.setCounter(Counter::txKbps, txKbps());

@@ -6,6 +6,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
+#include "commons/util/units.h"
 #include "engine/context/call_signals.h"
 #include "media/packets/quality_band.h"
 #include "media/packets/quality_text.h"
@@ -23,7 +24,7 @@ constexpr size_t kRttSamples = 8;
 constexpr size_t kBestRttSamples = 4;
 
 constexpr int32_t kTooFewToGrade = 90;
-constexpr int64_t kAllLost = 100;
+constexpr int64_t kAllLost = kHundredPercent;
 // A count that stands in for a loss must not pass for a percentage.
 constexpr int32_t kLeastCount = kAllLost + 1;
 

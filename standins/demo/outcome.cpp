@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commons/util/format.h"
+#include "commons/util/units.h"
 
 namespace sorvan::standin {
 namespace {
@@ -34,7 +35,7 @@ std::vector<Row> rowsOf(const Outcome& outcome) {
 bool arrivedIntact(const Outcome& outcome, uint32_t percent) {
   return std::ranges::all_of(rowsOf(outcome), [percent](const Row& row) {
     const MediaCounts& counts = row.counts;
-    return counts.sent > 0 && counts.corrupt == 0 && counts.verified * 100 >= counts.sent * percent;
+    return counts.sent > 0 && counts.corrupt == 0 && counts.verified * kHundredPercent >= counts.sent * percent;
   });
 }
 
@@ -50,7 +51,7 @@ void showTable(const Outcome& outcome) {
 
 }  // namespace
 
-bool Outcome::hasEverythingArrived() const { return arrivedIntact(*this, 100); }
+bool Outcome::hasEverythingArrived() const { return arrivedIntact(*this, kHundredPercent); }
 
 bool showOutcome(const Outcome& outcome, const Options& options) {
   showTable(outcome);
@@ -63,7 +64,7 @@ bool showOutcome(const Outcome& outcome, const Options& options) {
   if (options.lossPercent == 0) {
     judge(outcome.hasEverythingArrived(), "everything arrived intact, both ways");
   } else {
-    const uint32_t percent = 100 - options.lossPercent - kBadLuckPercent;
+    const uint32_t percent = kHundredPercent - options.lossPercent - kBadLuckPercent;
     judge(arrivedIntact(outcome, percent), format("at least %u%% of each kind arrived, all of it intact", percent));
   }
   if (!options.secret.empty()) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "commons/util/units.h"
+
 namespace sorvan::standin {
 
 // Tells from the sequence numbers how much of a stream arrives.
@@ -17,7 +19,7 @@ class ArrivalMeter {
     uint32_t packets = 0;
     uint64_t bytes = 0;
 
-    uint8_t lossPercent() const { return (expected - std::min(packets, expected)) * 100 / expected; }
+    uint8_t lossPercent() const { return (expected - std::min(packets, expected)) * kHundredPercent / expected; }
   };
 
   void add(uint16_t seq, size_t bytes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commons/time/clock.h"
+#include "commons/util/units.h"
 
 namespace sorvan::standin {
 namespace {
@@ -30,7 +31,7 @@ void LossyLink::carry(const std::function<void()>& arrive) {
   }
 }
 
-bool LossyLink::happens(uint32_t percent) { return percent > 0 && random_() % 100 < percent; }
+bool LossyLink::happens(uint32_t percent) { return percent > 0 && random_() % kHundredPercent < percent; }
 
 uint64_t LossyLink::drawDelay() {
   const uint64_t jitter = conditions_.jitterMs > 0 ? random_() % (conditions_.jitterMs + 1) : 0;

@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "commons/time/clock.h"
+#include "commons/util/units.h"
 #include "standins/services/arrival_meter.h"
 
 namespace sorvan::standin {
 namespace {
 
 constexpr uint64_t kLargestRate = std::numeric_limits<uint16_t>::max();
-constexpr uint64_t kBitsPerByte = 8;
 
 uint32_t numberIn(const PLoginKav_v5& login, uint32_t key, uint32_t fallback) {
   if (const auto detail = login.detail.find(key); detail != login.detail.end()) {

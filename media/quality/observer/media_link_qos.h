@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <deque>
 
+#include "commons/util/units.h"
 #include "sessions/packets/kav_qos_data.h"
 
 namespace sorvan::rtc::netob {
 
-inline constexpr uint32_t kTotalLoss = 100;
+inline constexpr uint32_t kTotalLoss = kHundredPercent;
 
 // The latest quality samples of one relay link.
 class MediaLinkQos {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "commons/util/units.h"
 #include "media/packets/media_records.h"
 #include "media/packets/observation_packets.h"
 #include "media/packets/video_stats.h"
@@ -11,7 +12,7 @@
 namespace sorvan::rtc::netob {
 
 inline uint32_t toKilobits(uint32_t bytes) {
-  constexpr uint32_t kBytesPerKilobit = 125;
+  constexpr uint32_t kBytesPerKilobit = kBitsPerKilobit / kBitsPerByte;
   return bytes / kBytesPerKilobit;
 }
 
