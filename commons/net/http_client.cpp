@@ -9,6 +9,7 @@
 #include "commons/lifetime/c_handle.h"
 #include "commons/log/log.h"
 #include "commons/net/http_connection.h"
+#include "commons/util/c_string.h"
 #include "sorvan/error_code.h"
 
 namespace sorvan {
@@ -19,8 +20,6 @@ constexpr int kMaxRedirects = 10;
 
 using parsed_url = c_handle<evhttp_uri, evhttp_uri_free>;
 
-bool is_empty(const char* text) { return text == nullptr || *text == '\0'; }
-
 uint16_t port_of(const evhttp_uri& url) {
   const int port = evhttp_uri_get_port(&url);
   return port < 0 ? kDefaultPort : static_cast<uint16_t>(port);
@@ -28,7 +27,7 @@ uint16_t port_of(const evhttp_uri& url) {
 
 std::string target_of(const evhttp_uri& url) {
   const char* path = evhttp_uri_get_path(&url);
-  std::string target = is_empty(path) ? "/" : path;
+  std::string target = is_null_or_empty(path) ? "/" : path;
   if (const char* query = evhttp_uri_get_query(&url)) target.append("?").append(query);
   return target;
 }
@@ -68,7 +67,7 @@ int http_client::make_request(const evhttp_uri& url) {
     return -kErrNetworkDown;
   }
   const char* host = evhttp_uri_get_host(&url);
-  if (is_empty(host)) {
+  if (is_null_or_empty(host)) {
     log(LogLevel::error, "url must have a host");
     return -kErrNetworkDown;
   }

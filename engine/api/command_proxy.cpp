@@ -4,8 +4,8 @@
 
 #include "commons/queue/async_call_queue.h"
 #include "commons/time/clock.h"
+#include "commons/util/c_string.h"
 #include "engine/api/network_command.h"
-#include "engine/api/surface.h"
 #include "engine/packets/commands.h"
 
 namespace sorvan {
@@ -35,9 +35,9 @@ int CommandProxy::stopService() { return send(CmdStopService()); }
 int CommandProxy::joinChannel(const char* channelKey, const char* channelName, const char* info, uint32_t uid) {
   CmdJoinChannel command;
   command.joinTime = tick_ms();
-  command.channelKey = orEmpty(channelKey);
-  command.channelName = orEmpty(channelName);
-  command.info = orEmpty(info);
+  command.channelKey = or_empty(channelKey);
+  command.channelName = or_empty(channelName);
+  command.info = or_empty(info);
   command.uid = uid;
   return send(command);
 }
@@ -45,7 +45,7 @@ int CommandProxy::joinChannel(const char* channelKey, const char* channelName, c
 int CommandProxy::leaveChannel() { return send(CmdLeaveChannel()); }
 
 int CommandProxy::setParameters(const char* parameters) {
-  if (isNullOrEmpty(parameters)) return -kErrInvalidArgument;
+  if (is_null_or_empty(parameters)) return -kErrInvalidArgument;
   CmdSetParameters command;
   command.parameters = parameters;
   return send(command);
@@ -53,13 +53,13 @@ int CommandProxy::setParameters(const char* parameters) {
 
 int CommandProxy::getParameters(const char* keys, JsonWrapper& result, int timeoutMs) {
   CmdGetParameters command;
-  command.keys = orEmpty(keys);
+  command.keys = or_empty(keys);
   return call(command, result, timeoutMs);
 }
 
 int CommandProxy::setProfile(const char* profile, bool merge) {
   CmdSetProfile command;
-  command.profile = orEmpty(profile);
+  command.profile = or_empty(profile);
   command.merge = merge;
   return send(command);
 }
@@ -78,9 +78,9 @@ int CommandProxy::stopEchoTest() { return send(CmdEchoTest()); }
 
 int CommandProxy::callRate(const char* callId, int rating, const char* description) {
   CmdCallRate command;
-  command.callId = orEmpty(callId);
+  command.callId = or_empty(callId);
   command.rating = rating;
-  command.description = orEmpty(description);
+  command.description = or_empty(description);
   return send(command);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commons/log/log.h"
+#include "commons/util/c_string.h"
 #include "engine/api/channel_name.h"
 #include "engine/api/devices/audio_device_manager.h"
 #include "engine/api/devices/video_device_manager.h"
@@ -12,6 +13,7 @@
 #include "engine/api/rtc_engine_parameter_impl.h"
 #include "engine/api/rtc_string.h"
 #include "engine/api/running_engine.h"
+#include "engine/api/without_throwing.h"
 #include "engine/context/parameters/parameter_keys.h"
 #include "engine/context/version.h"
 #include "media/bridge/chat_engine_library.h"
@@ -65,7 +67,7 @@ int RtcEngine::joinChannel(const char* channelKey, const char* channelName, cons
       return -kErrInvalidArgument;
     }
   }
-  if (!isValidChannelName(orEmpty(channelName))) {
+  if (!isValidChannelName(or_empty(channelName))) {
     log(LogLevel::error, "API call to join: Invalid channel name");
     return -kErrInvalidChannelName;
   }
@@ -155,14 +157,14 @@ int RtcEngine::getCallId(IString** callId) {
   if (callId == nullptr) return -kErrInvalidArgument;
   ScopedString text;
   if (const int result = parameters().getString(keys::kCallId, text.out()); result != kOk) return result;
-  if (isNullOrEmpty(text.c_str())) return -kErrFailed;
+  if (is_null_or_empty(text.c_str())) return -kErrFailed;
   // What the application held before is released with `text`.
   std::swap(*callId, *text.out());
   return kOk;
 }
 
 int RtcEngine::rate(const char* callId, int rating, const char* description) {
-  if (isNullOrEmpty(callId)) {
+  if (is_null_or_empty(callId)) {
     log(LogLevel::error, "API call failed rate() due to callId is invalid");
     return -kErrInvalidArgument;
   }
@@ -185,7 +187,7 @@ int RtcEngine::setVideoRenderFactory(void* factory) { return ChatEngineLibrary::
 
 int RtcEngine::setEncryptionSecret(const char* secret) {
   log(LogLevel::info, "API call to enable built-in encryption");
-  return parameters().setString(keys::kMasterKey, orEmpty(secret));
+  return parameters().setString(keys::kMasterKey, or_empty(secret));
 }
 
 int RtcEngine::setVideoCanvas(const VideoCanvas& canvas) {
@@ -194,7 +196,7 @@ int RtcEngine::setVideoCanvas(const VideoCanvas& canvas) {
 }
 
 int RtcEngine::setParameters(const char* parameters) {
-  if (isNullOrEmpty(parameters)) return -kErrInvalidArgument;
+  if (is_null_or_empty(parameters)) return -kErrInvalidArgument;
   return whileRunning([&](auto& running) { return running.commands().setParameters(parameters); });
 }
 

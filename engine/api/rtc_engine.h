@@ -6,7 +6,7 @@
 
 #include "engine/api/gate.h"
 #include "engine/api/log_service_share.h"
-#include "engine/api/surface.h"
+#include "engine/api/without_throwing.h"
 #include "sorvan/rtc_engine_ex.h"
 
 namespace sorvan {

@@ -4,6 +4,7 @@
 #include "commons/platform/folders.h"
 #include "engine/api/rtc_engine.h"
 #include "engine/api/running_engine.h"
+#include "engine/api/without_throwing.h"
 #include "engine/context/version.h"
 #include "media/bridge/log_callback.h"
 #include "sorvan/event_handler_ex.h"

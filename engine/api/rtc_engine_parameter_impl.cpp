@@ -4,8 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "commons/util/c_string.h"
 #include "engine/api/rtc_string.h"
-#include "engine/api/surface.h"
+#include "engine/api/without_throwing.h"
 #include "sorvan/json_wrapper.h"
 #include "sorvan/rtc_engine_ex.h"
 
@@ -33,7 +34,7 @@ int RtcEngineParameterImpl::setString(const char* key, const char* value) {
 
 // The text is parsed by itself and to its end, so that it cannot bring further members along.
 int RtcEngineParameterImpl::setObject(const char* key, const char* value) {
-  return setValue(key, own(cJSON_ParseWithOpts(orEmpty(value), nullptr, /*require_null_terminated=*/1)));
+  return setValue(key, own(cJSON_ParseWithOpts(or_empty(value), nullptr, /*require_null_terminated=*/1)));
 }
 
 int RtcEngineParameterImpl::getBool(const char* key, const char* args, bool& value) {
@@ -77,15 +78,15 @@ int RtcEngineParameterImpl::getArray(const char* key, const char* args, IString*
 }
 
 int RtcEngineParameterImpl::setParameters(const char* parameters) {
-  return isNullOrEmpty(parameters) ? -kErrInvalidArgument : engine_.setParameters(parameters);
+  return is_null_or_empty(parameters) ? -kErrInvalidArgument : engine_.setParameters(parameters);
 }
 
 int RtcEngineParameterImpl::setProfile(const char* profile, bool merge) {
-  return isNullOrEmpty(profile) ? -kErrInvalidArgument : engine_.setProfile(profile, merge);
+  return is_null_or_empty(profile) ? -kErrInvalidArgument : engine_.setProfile(profile, merge);
 }
 
 int RtcEngineParameterImpl::convertPath(const char* path, IString** converted) {
-  if (isNullOrEmpty(path) || converted == nullptr) return -kErrInvalidArgument;
+  if (is_null_or_empty(path) || converted == nullptr) return -kErrInvalidArgument;
   return withoutThrowing([&] {
     std::string text = path;
     std::replace(text.begin(), text.end(), '\\', '/');
@@ -95,7 +96,7 @@ int RtcEngineParameterImpl::convertPath(const char* path, IString** converted) {
 }
 
 int RtcEngineParameterImpl::setValue(const char* key, const JsonWrapper& value) {
-  if (isNullOrEmpty(key) || !value.isValid()) return -kErrInvalidArgument;
+  if (is_null_or_empty(key) || !value.isValid()) return -kErrInvalidArgument;
   return withoutThrowing([&] {
     JsonWrapper parameters;
     parameters.setObject();
@@ -109,7 +110,7 @@ int RtcEngineParameterImpl::getValue(const char* key, const char* args, TypeTest
   return withoutThrowing([&]() -> int {
     JsonWrapper request;
     request.setArray();
-    request.addStringItem(isNullOrEmpty(args) ? key : (std::string(key) + ':' + args).c_str());
+    request.addStringItem(is_null_or_empty(args) ? key : (std::string(key) + ':' + args).c_str());
 
     JsonWrapper answer;
     if (const int result = engine_.getParameters(request.toString().c_str(), answer); result != kOk) return result;

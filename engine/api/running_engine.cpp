@@ -4,14 +4,14 @@
 
 #include "commons/log/log.h"
 #include "commons/platform/thread.h"
-#include "engine/api/surface.h"
+#include "commons/util/c_string.h"
 #include "media/bridge/chat_engine_library.h"
 #include "media/bridge/media_engine_context.h"
 
 namespace sorvan {
 
 RunningEngine::RunningEngine(const RtcEngineInitParamsEx& params)
-    : context_({.vendorKey = orEmpty(params.vendorKey),
+    : context_({.vendorKey = or_empty(params.vendorKey),
                 .eventHandler = params.eventHandler,
                 .isExHandler = params.isExHandler,
                 .reserved = params.reserved,

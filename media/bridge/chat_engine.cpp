@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commons/time/elapsed.h"
+#include "commons/util/c_string.h"
 #include "commons/util/format.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr uint64_t kSendStallMs = 2000;
 constexpr uint64_t kRecentVideoMs = 25000;
-
-const char* boolText(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
@@ -100,7 +99,7 @@ void ChatEngine::attachCall(LocalMediaSink& sink, std::shared_ptr<IPacketObserve
 
 void ChatEngine::onJoined(int32_t /*linkId*/) {
   const bool isCalling = library_ && library_->isCalling();
-  log(LogLevel::debug, "[che] isCalling res:%s****", boolText(isCalling));
+  log(LogLevel::debug, "[che] isCalling res:%s****", bool_text(isCalling));
   if (!isCalling && startCall() != kOk) log(LogLevel::error, "[che] error calling startCall()");
 }
 
@@ -192,7 +191,7 @@ void ChatEngine::onAudioReceiveStat(uint32_t uid, const simple_receive_stat_data
   const uint64_t lastVideo = peers ? peers->getLastVideoReceive() : 0;
   const bool videoReceived = lastVideo != 0 && tick_ms() - lastVideo < kRecentVideoMs;
   const std::string hint = format(R"({"audioEngine":{"jitterInfo":{"jitter":%d, "uid":%u, "videoReceived":%s}}})",
-                                  stat.j95, uid, boolText(videoReceived));
+                                  stat.j95, uid, bool_text(videoReceived));
   library_->setParameters(hint.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commons/util/c_string.h"
 #include "engine/context/call_context.h"
 #include "engine/context/events/rtc_engine_notification.h"
 #include "media/bridge/media_lane.h"
@@ -34,11 +35,11 @@ void LibraryObserver::onCountedError(int code) {
 }
 
 void LibraryObserver::onNotice1105(const char* text, int first, int second) {
-  if (text && *text != '\0') context_.notification().onMediaEngineNotice1105(text, first, second);
+  if (!is_null_or_empty(text)) context_.notification().onMediaEngineNotice1105(text, first, second);
 }
 
 void LibraryObserver::onNotice1107(const char* text, int first, int second) {
-  if (text && *text != '\0') context_.notification().onMediaEngineNotice1107(text, first, second);
+  if (!is_null_or_empty(text)) context_.notification().onMediaEngineNotice1107(text, first, second);
 }
 
 }  // namespace sorvan

@@ -2,6 +2,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/elapsed.h"
+#include "commons/util/c_string.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "media/bridge/media_engine.h"
@@ -188,7 +189,7 @@ void PeerManager::onMutePeer(const JsonWrapper& request, PeerFlag flag, const ch
   const uint32_t uid = request.getUintValue("uid", 0);
   if (uid == 0 || !request.isBoolean("mute")) return;
   const bool mute = request.getBooleanValue("mute", false);
-  log(LogLevel::info, "[pm] mute %s peer %u muted %s", medium, uid, mute ? "true" : "false");
+  log(LogLevel::info, "[pm] mute %s peer %u muted %s", medium, uid, bool_text(mute));
 
   Peer* peer = find(uid);
   PeerState& state = peer != nullptr ? peer->state() : remembered_[uid];

@@ -7,6 +7,7 @@
 #include "commons/monitor/local_addresses.h"
 #include "commons/platform/files.h"
 #include "commons/time/clock.h"
+#include "commons/time/elapsed.h"
 #include "commons/util/path.h"
 #include "engine/context/engine_context.h"
 #include "report/schema/record_codec.h"
@@ -18,8 +19,6 @@ constexpr std::string_view kFileName = "sorvansdk.dat";
 constexpr size_t kMaxDocumentSize = 4 << 20;
 constexpr int64_t kDnsLifetimeSeconds = 86400;
 constexpr int64_t kNeverExpires = 0;
-
-int elapsedSince(uint64_t tick) { return static_cast<int>(tick_ms() - tick); }
 
 int64_t currentSecond() { return static_cast<int64_t>(now_seconds()); }
 
@@ -51,10 +50,10 @@ bool CacheManager::loadFromStorage() {
   const auto bytes = read_file_start(path_, kMaxDocumentSize);
   const int error = bytes ? 0 : errno;
   if (!bytes || !decodeRecord(*bytes, document_)) {
-    log(LogLevel::error, "CacheManager: load cache from storage error, err=%d elapsed %d", error, elapsedSince(start));
+    log(LogLevel::error, "CacheManager: load cache from storage error, err=%d elapsed %d", error, ms_since(start));
     return false;
   }
-  log(LogLevel::info, "CacheManager: load cache from storage elapsed %d", elapsedSince(start));
+  log(LogLevel::info, "CacheManager: load cache from storage elapsed %d", ms_since(start));
   return true;
 }
 
@@ -62,7 +61,7 @@ bool CacheManager::saveToStorage() const {
   const uint64_t start = tick_ms();
   const std::string bytes = encodeRecord(document_);
   const bool saved = !path_.empty() && !bytes.empty() && replace_file(path_, bytes);
-  log(LogLevel::info, "CacheManager: save cache to storage elapsed %d", elapsedSince(start));
+  log(LogLevel::info, "CacheManager: save cache to storage elapsed %d", ms_since(start));
   return saved;
 }
 

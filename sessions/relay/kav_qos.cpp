@@ -6,6 +6,7 @@
 
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
+#include "commons/time/elapsed.h"
 #include "commons/util/units.h"
 #include "engine/context/call_signals.h"
 #include "media/packets/quality_band.h"
@@ -81,7 +82,7 @@ KavQos::KavQos(int32_t link, CallSignals& signals, LinkListener& listener)
     : link_(link), signals_(signals), listener_(listener) {}
 
 void KavQos::onPong(const PPong1_v3& pong) {
-  const auto sample = static_cast<int32_t>(tick_ms() - pong.echoedTs);
+  const int32_t sample = ms_since(pong.echoedTs);
   if (sample > 0) updateRtt(sample);
 
   LinkPeers& peers = listener_.peers();

@@ -12,6 +12,7 @@
 #include <event2/listener.h>
 
 #include "commons/net/ip_address.h"
+#include "commons/util/c_string.h"
 
 namespace sorvan::standin {
 namespace {
@@ -76,7 +77,7 @@ std::vector<std::string> WebServer::targets() const {
 void WebServer::handle(evhttp_request* request) {
   const std::string target = evhttp_request_get_uri(request);
   const char* hostHeader = evhttp_find_header(evhttp_request_get_input_headers(request), "Host");
-  if (keepsHistory_) history_.push_back({target, hostHeader != nullptr ? hostHeader : ""});
+  if (keepsHistory_) history_.push_back({target, or_empty(hostHeader)});
   if (silent_) return unanswered_.push_back(request);
 
   const Answer answer = answerTo(target);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/api/devices/device_manager.h"
-#include "engine/api/surface.h"
+#include "engine/api/without_throwing.h"
 #include "sorvan/device_managers.h"
 
 namespace sorvan {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "commons/util/c_string.h"
 #include "commons/util/format.h"
 #include "engine/api/rtc_string.h"
-#include "engine/api/surface.h"
 #include "engine/context/parameters/parameter_keys.h"
 #include "sorvan/device_managers.h"
 #include "sorvan/json_wrapper.h"
@@ -55,7 +55,7 @@ std::optional<std::vector<DeviceEntry>> DeviceManager::listDevices(const DeviceK
     const JsonWrapper device = list.getArray(index);
     const char* id = device.getStringValue(kIdElement, nullptr);
     const char* name = device.getStringValue(kNameElement, nullptr);
-    if (!isNullOrEmpty(id)) devices.push_back({.index = index, .name = orEmpty(name), .id = id});
+    if (!is_null_or_empty(id)) devices.push_back({.index = index, .name = or_empty(name), .id = id});
   }
   return devices;
 }
@@ -74,7 +74,7 @@ int DeviceManager::getChosenDevice(const DeviceKind& kind, char* id) {
   if (id == nullptr) return -kErrInvalidArgument;
   ScopedString text;
   const int result = parameters_.getString(kind.chosen, text.out());
-  if (!isNullOrEmpty(text.c_str())) copyText(text.c_str(), id);
+  if (!is_null_or_empty(text.c_str())) copyText(text.c_str(), id);
   return result;
 }
 

@@ -3,13 +3,12 @@
 #include <span>
 
 #include "commons/packet/packer.h"
+#include "commons/util/c_string.h"
 #include "engine/context/events/event_deliverer.h"
 #include "engine/context/events/packed_events.h"
 
 namespace sorvan {
 namespace {
-
-std::string textOf(const char* text) { return text != nullptr ? text : ""; }
 
 std::string bytesOf(const char* data, int length) {
   return data != nullptr && length > 0 ? std::string(data, length) : "";
@@ -37,16 +36,16 @@ void StreamRtcEventHandler::raise(const Event& event) {
 }
 
 void StreamRtcEventHandler::onJoinChannelSuccess(const char* channel, uint32_t uid, int elapsed) {
-  raise(packed::JoinSuccess{textOf(channel), uid, elapsed, /*first=*/true});
+  raise(packed::JoinSuccess{or_empty(channel), uid, elapsed, /*first=*/true});
 }
 
 void StreamRtcEventHandler::onRejoinChannelSuccess(const char* channel, uint32_t uid, int elapsed) {
-  raise(packed::JoinSuccess{textOf(channel), uid, elapsed, /*first=*/false});
+  raise(packed::JoinSuccess{or_empty(channel), uid, elapsed, /*first=*/false});
 }
 
-void StreamRtcEventHandler::onWarning(int code, const char* text) { raise(packed::Warning{code, textOf(text)}); }
+void StreamRtcEventHandler::onWarning(int code, const char* text) { raise(packed::Warning{code, or_empty(text)}); }
 
-void StreamRtcEventHandler::onError(int code, const char* text) { raise(packed::Error{code, textOf(text)}); }
+void StreamRtcEventHandler::onError(int code, const char* text) { raise(packed::Error{code, or_empty(text)}); }
 
 void StreamRtcEventHandler::onAudioQuality(uint32_t uid, int quality, uint16_t delay, uint16_t lost) {
   raise(packed::AudioQuality{{uid, quality, delay, lost}});
@@ -65,11 +64,11 @@ void StreamRtcEventHandler::onLeaveChannel(const RtcStats& stats) { raise(packed
 void StreamRtcEventHandler::onRtcStats(const RtcStats& stats) { raise(packed::CallStats{{stats}}); }
 
 void StreamRtcEventHandler::onMediaEngineNotice1105(const char* text, int a, int b) {
-  raise(packed::MediaEngineNotice1105{{textOf(text), a, b}});
+  raise(packed::MediaEngineNotice1105{{or_empty(text), a, b}});
 }
 
 void StreamRtcEventHandler::onMediaEngineNotice1107(const char* text, int a, int b) {
-  raise(packed::MediaEngineNotice1107{{textOf(text), a, b}});
+  raise(packed::MediaEngineNotice1107{{or_empty(text), a, b}});
 }
 
 void StreamRtcEventHandler::onLastmileQuality(int quality) { raise(packed::LastmileQuality{{quality}}); }
@@ -99,7 +98,7 @@ void StreamRtcEventHandler::onUserEnableVideo(uint32_t uid, bool enabled) {
 }
 
 void StreamRtcEventHandler::onApiCallExecuted(const char* api, int result) {
-  raise(packed::ApiCallExecuted{{textOf(api), result}});
+  raise(packed::ApiCallExecuted{{or_empty(api), result}});
 }
 
 void StreamRtcEventHandler::onLocalVideoStats(const LocalVideoStats& stats) { raise(packed::LocalVideo{stats}); }

@@ -1,6 +1,7 @@
 #include "media/quality/observer/tactics_config.h"
 
 #include "commons/log/log.h"
+#include "commons/util/c_string.h"
 #include "sorvan/json_wrapper.h"
 
 namespace sorvan::rtc::netob {
@@ -79,7 +80,7 @@ TacticsConfig readTacticsConfig(const JsonWrapper& json) {
   dual.badLoss = json.getIntValue("badDUalLink", dual.badLoss);
   // No device has been judged yet when a call reads its configuration.
   log(LogLevel::info, "[tactics] version:%s allowDualLink:%s poorDevice:0", config.version.c_str(),
-      dual.allowed ? "true" : "false");
+      bool_text(dual.allowed));
   readTables(json, config);
   return config;
 }

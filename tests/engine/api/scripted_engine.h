@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commons/util/c_string.h"
 #include "engine/api/rtc_engine.h"
 #include "engine/api/rtc_engine_parameter_impl.h"
 #include "engine/context/engine_context.h"
@@ -48,7 +49,7 @@ class ScriptedEngineTest : public testing::Test, private IRtcParameter {
   }
 
   int get(const std::string& key, const char* args, JsonWrapper& out) override {
-    requests_.push_back(key + '?' + orEmpty(args));
+    requests_.push_back(key + '?' + or_empty(args));
     return parse(out, values_[key]) ? kOk : -kErrFailed;
   }
 

@@ -1,4 +1,3 @@
-// What every operation that the application calls has to see to.
 #pragma once
 
 #include <exception>
@@ -6,9 +5,6 @@
 #include "sorvan/error_code.h"
 
 namespace sorvan {
-
-inline bool isNullOrEmpty(const char* text) { return text == nullptr || *text == '\0'; }
-inline const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 // The result of `operation`, or `failure` when the system had no memory or thread for it. No exception may reach the
 // application.
