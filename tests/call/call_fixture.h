@@ -18,14 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "standins/services/local_service.h"
+#include "tests/support/cast.h"
 #include "tests/support/test_engine.h"
 
 namespace sorvan::test {
-
-inline constexpr char kChannel[] = "lobby";
-inline constexpr uint32_t kAlice = 11;
-inline constexpr uint32_t kBob = 22;
-inline constexpr uint32_t kCarol = 33;
 
 // What the stand-in media library sends in a second.
 inline constexpr uint32_t kAudioRate = 50;

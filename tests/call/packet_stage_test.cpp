@@ -35,8 +35,8 @@ class PacketStageTest : public CallTest {
 class EncryptionTest : public PacketStageTest {
  protected:
   EncryptionTest() {
-    alice.setSecret("open sesame");
-    bob.setSecret("open sesame");
+    alice.setSecret(kSecret);
+    bob.setSecret(kSecret);
   }
 
   // How many packets Bob's media library is given when the relay sends him this.

@@ -47,8 +47,8 @@ TEST_F(CallTest, CarriesAudioVideoAndMessagesBothWays) {
 TEST_F(CallTest, WithASecretThePacketThreadsHideAllMediaFromTheRelay) {
   Caller alice(kAlice);
   Caller bob(kBob);
-  alice.engine->setEncryptionSecret("open sesame");
-  bob.engine->setEncryptionSecret("open sesame");
+  alice.engine->setEncryptionSecret(kSecret);
+  bob.engine->setEncryptionSecret(kSecret);
   ASSERT_TRUE(meet(alice, bob));
   EXPECT_TRUE(alice.receivesMedia());
   EXPECT_EQ(threadNames().count("RtcAudioThread"), 2);

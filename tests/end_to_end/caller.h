@@ -11,17 +11,15 @@
 #include "standins/media_engine/keys.h"
 #include "standins/services/service_thread.h"
 #include "tests/end_to_end/application.h"
+#include "tests/support/cast.h"
+#include "tests/support/patience.h"
 
 namespace sorvan::test {
 
-inline constexpr char kChannel[] = "lobby";
-inline constexpr uint32_t kAlice = 11;
-inline constexpr uint32_t kBob = 22;
-
-// For what raises no event. False when `condition` does not come to hold within a generous time.
+// For what raises no event. False when `condition` does not come to hold within kPatience.
 [[nodiscard]] inline bool eventually(const std::function<bool()>& condition) {
   using namespace std::chrono_literals;
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(2ms);

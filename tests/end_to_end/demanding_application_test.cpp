@@ -11,8 +11,8 @@ using DemandingApplicationTest = ServiceTest;
 TEST_F(DemandingApplicationTest, ManyThreadsCallAtOnce) {
   Caller alice(kAlice);
   Caller bob(kBob);
-  alice.engine->setEncryptionSecret("open sesame");
-  bob.engine->setEncryptionSecret("open sesame");
+  alice.engine->setEncryptionSecret(kSecret);
+  bob.engine->setEncryptionSecret(kSecret);
   ASSERT_TRUE(meet(alice, bob));
 
   IRtcEngineEx& engine = *alice.engine;

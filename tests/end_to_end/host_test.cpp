@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "tests/end_to_end/caller.h"
-#include "tests/end_to_end/descriptor_shortage.h"
+#include "tests/support/descriptor_shortage.h"
 
 namespace sorvan::test {
 namespace {
@@ -28,8 +28,8 @@ class HostTest : public ServiceTest {
 
 TEST_F(HostTest, MayEndOrUnloadInMidCallAndHearsNothingOnItsStreams) {
   Caller bob(kBob);
-  bob.engine->setEncryptionSecret(host::kSecret);
-  ASSERT_EQ(bob.engine->joinChannel(nullptr, host::kChannel, nullptr, kBob), kOk);
+  bob.engine->setEncryptionSecret(kSecret);
+  ASSERT_EQ(bob.engine->joinChannel(nullptr, kChannel, nullptr, kBob), kOk);
   for (const char* ending :
        {host::kReleaseAndExit, host::kUnloadAndCallAgain, host::kExitWithoutRelease, host::kExitFromTheHandler}) {
     EXPECT_EQ(runHost(LIBRARY_PATH, ending), host::kHadVideo) << ending;
@@ -67,14 +67,14 @@ TEST_F(HostTest, AJoinWithoutDescriptorsSaysSoAndTheEngineRecovers) {
   Caller bob(kBob);
   // The sanitizers need descriptors of their own the first time that they meet a class.
   alice.engine->enableLogCallback(true);
-  alice.engine->setEncryptionSecret("open sesame");
-  bob.engine->setEncryptionSecret("open sesame");
+  alice.engine->setEncryptionSecret(kSecret);
+  bob.engine->setEncryptionSecret(kSecret);
   ASSERT_TRUE(meet(alice, bob));
   const auto startOver = [&] {
     alice.engine->leaveChannel();
     ASSERT_TRUE(alice.events.waitFor(Event::apiCallExecuted, "rtc.api.leave_channel"));
     alice.events.clear();
-    alice.engine->setEncryptionSecret("open sesame");
+    alice.engine->setEncryptionSecret(kSecret);
   };
 
   int failures = 0;

@@ -6,9 +6,6 @@ namespace {
 
 using standin::LocalService;
 
-// With a secret there are the packet threads to bring down as well.
-constexpr char kSecret[] = "open sesame";
-
 enum class Stage { justAsked, askingTheDirectory, loggingIn, justJoined, receivingVideo };
 constexpr const char* kStageNames[] = {"JustAsked", "AskingTheDirectory", "LoggingIn", "JustJoined", "ReceivingVideo"};
 
@@ -29,7 +26,7 @@ class InterruptedJoinTest : public ServiceTest, public testing::WithParamInterfa
       if (stage == Stage::askingTheDirectory) servers.directory().goSilent();
       if (stage == Stage::loggingIn) servers.relay().goSilent();
     });
-    caller.engine->setEncryptionSecret(kSecret);
+    caller.engine->setEncryptionSecret(kSecret);  // so that there are packet threads to bring down as well
     caller.join();
     switch (stage) {
       case Stage::justAsked: return true;

@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "tests/end_to_end/application.h"
-#include "tests/end_to_end/descriptor_shortage.h"
+#include "tests/support/descriptor_shortage.h"
+#include "tests/support/patience.h"
 #include "tests/support/thread_stack_size.h"
 
 // Only a sanitizer knows the exact figure.
@@ -16,8 +17,6 @@ extern "C" [[gnu::weak]] size_t __sanitizer_get_current_allocated_bytes();
 
 namespace sorvan::test {
 namespace {
-
-constexpr std::chrono::seconds kPatience{30};
 
 ptrdiff_t entriesOf(const char* folder) { return std::distance(std::filesystem::directory_iterator(folder), {}); }
 ptrdiff_t threads() { return entriesOf("/proc/self/task"); }

@@ -11,11 +11,11 @@
 
 #include "sorvan/sorvan.h"
 #include "standins/media_engine/keys.h"
+#include "tests/support/cast.h"
+#include "tests/support/patience.h"
 
 namespace sorvan::test::host {
 namespace {
-
-constexpr std::chrono::seconds kPatience{30};
 
 class Handler : public IRtcEngineEventHandler {
  public:

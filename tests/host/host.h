@@ -1,12 +1,9 @@
-// How the tests talk to the host program, which makes one encrypted call and prints nothing:
+// How the tests talk to the host program, which makes one encrypted call in kChannel and prints nothing:
 //
 //   host LIBRARY VENDOR_KEY ENDING
 #pragma once
 
 namespace sorvan::test::host {
-
-inline constexpr char kChannel[] = "lobby";
-inline constexpr char kSecret[] = "open sesame";
 
 // What it does in the middle of the call, once video has arrived.
 inline constexpr char kReleaseAndExit[] = "release-and-exit";

@@ -9,14 +9,13 @@
 #include "commons/event/event_engine.h"
 #include "commons/platform/icmp_echo.h"
 #include "tests/support/network_namespace.h"
+#include "tests/support/patience.h"
 
 namespace sorvan::test {
 namespace {
 
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
-
-constexpr int kPatienceMs = 30'000;
 
 class Pinger {
  public:

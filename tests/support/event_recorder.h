@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sorvan/event_handler_ex.h"
+#include "tests/support/patience.h"
 #include "tests/support/recorded_event.h"
 
 namespace sorvan::test {
@@ -159,7 +160,6 @@ class EventRecorder : public IRtcEngineEventHandlerEx {
   }
 
  private:
-  static constexpr std::chrono::seconds kPatience{30};
   static constexpr std::string_view kMarker = "the recorder's own marker";
 
   void update(const std::function<void()>& change) {

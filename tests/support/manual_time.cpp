@@ -14,13 +14,13 @@
 #include "commons/lifetime/callback.h"
 #include "commons/platform/sigpipe_guard.h"
 #include "commons/time/clock.h"
+#include "tests/support/patience.h"
 
 namespace sorvan {
 namespace {
 
 constexpr uint64_t kFirstTick = 5'000'000;
 constexpr uint64_t kWallClockAtTickZero = 1'800'000'000'000;
-constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kPollInterval = std::chrono::microseconds(200);
 
 // Timers that are due together fire in the order in which they were armed.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "commons/monitor/network_monitor.h"
+#include "tests/support/patience.h"
 
 namespace sorvan::test {
 
@@ -73,7 +74,6 @@ void TestEngine::set(const std::string& parameters) {
 }
 
 std::string TestEngine::get(const std::string& key) {
-  constexpr int kPatienceMs = 60'000;
   JsonWrapper request;
   request.setArray();
   request.addStringItem(key.c_str());

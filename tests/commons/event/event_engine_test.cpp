@@ -1,7 +1,5 @@
 #include "commons/event/event_engine.h"
 
-#include <sys/resource.h>
-
 #include <csignal>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/commons/net/socket_helpers.h"
+#include "tests/support/descriptor_shortage.h"
 #include "tests/support/log_capture.h"
 
 namespace sorvan::test {
@@ -25,17 +24,9 @@ struct Connection : tcp_listener {
 };
 
 TEST(EventEngineTest, IsMerelyInvalidWhenDescriptorsRunOut) {
-  rlimit usual{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
-  const int firstFree = dup(STDERR_FILENO);
-  close(firstFree);
-
   std::vector<bool> valid;
   for (rlim_t spare = 0; spare < 16; ++spare) {
-    const rlimit tight{.rlim_cur = firstFree + spare, .rlim_max = usual.rlim_max};
-    setrlimit(RLIMIT_NOFILE, &tight);
-    const bool isValid = event_engine().is_valid();
-    setrlimit(RLIMIT_NOFILE, &usual);
+    const bool isValid = withSpareDescriptors(spare, [] { return event_engine().is_valid(); });
     valid.push_back(isValid);
   }
   EXPECT_FALSE(valid.front());

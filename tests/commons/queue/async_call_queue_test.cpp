@@ -12,19 +12,12 @@
 
 #include "sorvan/error_code.h"
 #include "sorvan/json_wrapper.h"
+#include "tests/support/descriptor_shortage.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/patience.h"
 
 namespace sorvan::test {
 namespace {
-
-constexpr int kPatienceMs = 60'000;
-
-// The socket pair of the next queue takes the two lowest free descriptors, its writing end first.
-int nextDescriptor() {
-  const int descriptor = dup(STDERR_FILENO);
-  close(descriptor);
-  return descriptor;
-}
 
 // Its queue answers each command that is JSON with that very value.
 class AsyncCallQueueTest : public testing::Test {

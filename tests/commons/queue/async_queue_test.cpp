@@ -1,7 +1,6 @@
 #include "commons/queue/async_queue.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -13,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include "tests/support/descriptor_shortage.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/manual_time.h"
 
@@ -149,13 +149,7 @@ TEST_F(AsyncQueueTest, EachSnapshotCoversTheTakesSinceTheLast) {
 }
 
 TEST(EventFdTest, IsInvalidWhenTheProcessHasNoDescriptorLeft) {
-  rlimit usual{};
-  getrlimit(RLIMIT_NOFILE, &usual);
-  const rlimit none{0, usual.rlim_max};
-  setrlimit(RLIMIT_NOFILE, &none);
-  event_fd channel;
-  setrlimit(RLIMIT_NOFILE, &usual);
-
+  event_fd channel = withSpareDescriptors(0, [] { return event_fd(); });
   EXPECT_FALSE(channel.is_valid() || channel.notify() || channel.drain());
 }
 

@@ -1,14 +1,12 @@
 #include "engine/context/engine_context.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <thread>
 
 #include <gmock/gmock.h>
 
 #include "commons/net/dns_resolver.h"
 #include "engine/context/engine_profile.h"
+#include "tests/support/descriptor_shortage.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_context.h"
 #include "tests/support/thread_stack_size.h"
@@ -116,18 +114,10 @@ TEST(EngineContext, EndsARunningCallWhileAllThatTheCallUsesStillStands) {
 TEST(EngineContext, SaysSoWhenTheSystemHasNoRoomForItsLoop) {
   // Too few for a loop, but enough for the pipe through which a sanitizer probes memory.
   constexpr int kSpareDescriptors = 2;
-  const int firstFree = dup(STDERR_FILENO);
-  close(firstFree);
-  rlimit usual{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
-  const rlimit tight{static_cast<rlim_t>(firstFree + kSpareDescriptors), usual.rlim_max};
+  const auto isValid = [] { return EngineContext(EngineContextParams{}).isValid(); };
 
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const bool valid = EngineContext(EngineContextParams{}).isValid();
-  setrlimit(RLIMIT_NOFILE, &usual);
-
-  EXPECT_FALSE(valid);
-  EXPECT_TRUE(EngineContext(EngineContextParams{}).isValid());
+  EXPECT_FALSE(withSpareDescriptors(kSpareDescriptors, isValid));
+  EXPECT_TRUE(isValid());
 }
 
 TEST(EngineContext, SaysSoWhenItsEventsHaveNoThreadToArriveOn) {
