@@ -14,7 +14,6 @@ namespace {
 constexpr uint32_t kLowBandStartKhz = 2'400'000;
 constexpr uint32_t kHighBandStartKhz = 5'000'000;
 constexpr int kQualityPerLevel = 25;
-constexpr int kWeakestRssiDbm = -100;
 
 bool is_in_use(const adapter_t& adapter) {
   const bool has_address = !adapter.ipv4.addresses.empty() || !adapter.ipv6.addresses.empty();
@@ -32,7 +31,9 @@ std::string pick_ipv6_address(const std::vector<std::string>& addresses) {
 
 int wifi_signal_level(int quality) { return quality > 0 ? quality / kQualityPerLevel + 1 : 0; }
 
-int wifi_quality_to_rssi(int quality) { return kWeakestRssiDbm + std::clamp(quality, 0, wifi_link::kBestQuality) / 2; }
+int wifi_quality_to_rssi(int quality) {
+  return wifi_link::kWeakestDbm + std::clamp(quality, 0, wifi_link::kBestQuality) / wifi_link::kQualityPerDb;
+}
 
 WifiBand wifi_band(uint32_t frequency_khz) {
   if (frequency_khz >= kHighBandStartKhz) return kWifiBand5000MHz;

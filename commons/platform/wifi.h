@@ -12,7 +12,10 @@ using bssid_t = std::array<uint8_t, 6>;
 
 // An adapter's connection to an access point, as far as the driver tells.
 struct wifi_link {
+  // The customary scale of quality runs evenly from -100 to -50 dBm.
   static constexpr int kBestQuality = 100;
+  static constexpr int kWeakestDbm = -100;
+  static constexpr int kQualityPerDb = 2;
 
   std::string ssid;
   std::optional<bssid_t> bssid;

@@ -20,8 +20,6 @@ constexpr size_t kMaxDocumentSize = 4 << 20;
 constexpr int64_t kDnsLifetimeSeconds = 86400;
 constexpr int64_t kNeverExpires = 0;
 
-int64_t currentSecond() { return static_cast<int64_t>(now_seconds()); }
-
 // The texts that are IP addresses, each logged as what is being done with it.
 std::vector<std::string> literalsOf(const std::vector<std::string>& texts, const char* action, const std::string& key,
                                     const std::string& host) {

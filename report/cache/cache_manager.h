@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "commons/net/dns_resolver.h"
+#include "commons/time/clock.h"
 #include "report/schema/cache_document_types.h"
 
 namespace sorvan {
 
 class EngineContext;
+
+// The wall clock, as the expiries in the cache count it.
+inline int64_t currentSecond() { return static_cast<int64_t>(now_seconds()); }
 
 // What the engine remembers between runs, in one small file in its data folder: the answers of name lookups, how the
 // last call ended, and the policy.

@@ -6,7 +6,6 @@
 
 #include "commons/log/log.h"
 #include "commons/monitor/network_type.h"
-#include "commons/time/clock.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
 #include "engine/context/version.h"
@@ -22,8 +21,6 @@ constexpr uint64_t kVendorSeed = 7;
 constexpr size_t kDocumentsPerPolicy = 4;
 constexpr int64_t kLifetimeSeconds = 86400;
 constexpr int64_t kRetrySeconds = 300;
-
-int64_t currentSecond() { return static_cast<int64_t>(now_seconds()); }
 
 // Without a policy in the cache, this is one that expired long ago.
 const rtc::cache::Policy& cachedPolicy(EngineContext& context) { return context.cacheManager().document().policy; }

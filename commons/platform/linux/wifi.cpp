@@ -39,10 +39,9 @@ std::string only_adapter(int index) {
   return to_bytes(nlattr{.nla_len = sizeof(nlattr) + sizeof index, .nla_type = NL80211_ATTR_IFINDEX}) + to_bytes(index);
 }
 
-// The kernel has no figure for quality. The customary scale runs evenly from -100 to -50 dBm.
+// The kernel has no figure for quality.
 int quality_of(int rssi_dbm) {
-  constexpr int kWeakestDbm = -100;
-  return std::clamp(2 * (rssi_dbm - kWeakestDbm), 0, wifi_link::kBestQuality);
+  return std::clamp(wifi_link::kQualityPerDb * (rssi_dbm - wifi_link::kWeakestDbm), 0, wifi_link::kBestQuality);
 }
 
 void read_access_point(std::string_view station, wifi_link& link) {

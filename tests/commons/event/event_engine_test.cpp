@@ -26,8 +26,7 @@ struct Connection : tcp_listener {
 TEST(EventEngineTest, IsMerelyInvalidWhenDescriptorsRunOut) {
   std::vector<bool> valid;
   for (rlim_t spare = 0; spare < 16; ++spare) {
-    const bool isValid = withSpareDescriptors(spare, [] { return event_engine().is_valid(); });
-    valid.push_back(isValid);
+    valid.push_back(withSpareDescriptors(spare, [] { return event_engine().is_valid(); }));
   }
   EXPECT_FALSE(valid.front());
   EXPECT_TRUE(valid.back());

@@ -41,6 +41,7 @@ class AsyncCallQueueTest : public testing::Test {
   }
 
   TestLoop loop_;
+  // The socket pair of the queue takes the two lowest free descriptors, its writing end first.
   const int wakeUpFd_ = nextDescriptor();
   async_call_queue queue_{loop_.base(), [this](const std::string& command) {
                             JsonWrapper answer(command.c_str());

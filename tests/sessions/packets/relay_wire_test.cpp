@@ -1,7 +1,6 @@
 #include "commons/net/ip_address.h"
 #include "media/packets/audio_report.h"
 #include "media/packets/video_billing.h"
-#include "sessions/packets/media_packets.h"
 #include "sessions/packets/relay_packets.h"
 #include "sessions/packets/relay_report_packets.h"
 #include "tests/sessions/packets/wire_format.h"
