@@ -7,8 +7,6 @@ namespace {
 
 // All that the older forms of video can say of a frame.
 constexpr uint8_t kFlaggedCodec = 1;
-constexpr uint8_t kUnflaggedCodec = 3;
-constexpr uint8_t kFlaggedKind = 2;
 constexpr uint32_t kUnnumberedFrame = 1;
 
 void stamp(const media_packet_t& record, auto& message) {
@@ -47,8 +45,8 @@ video_packet_t receiveLayer(LayeredVideoBody& message, uint8_t stream, Arrival a
   auto record = receive<video_packet_t>(message, arrival);
   record.info = message.info;
   record.stream = stream;
-  if (has(LayeredVideoBody::kKind2) && !has(LayeredVideoBody::kKeyFrame)) record.kind = kFlaggedKind;
-  record.codec = has(LayeredVideoBody::kCodec1) ? kFlaggedCodec : kUnflaggedCodec;
+  if (has(LayeredVideoBody::kKind2) && !has(LayeredVideoBody::kKeyFrame)) record.kind = kVideoRecoveryFrame;
+  record.codec = has(LayeredVideoBody::kCodec1) ? kFlaggedCodec : video_packet_t::kLegacyCodec;
   return record;
 }
 
@@ -76,8 +74,8 @@ void describe(const video_packet_t& record, LayeredVideoBody& message) {
   stamp(record, message);
   message.info = record.info;
   if (record.codec == kFlaggedCodec) message.frameFlags |= LayeredVideoBody::kCodec1;
-  if (record.kind == video_packet_t::kKeyFrame) message.frameFlags |= LayeredVideoBody::kKeyFrame;
-  if (record.kind == kFlaggedKind) message.frameFlags |= LayeredVideoBody::kKind2;
+  if (record.kind == kVideoKeyFrame) message.frameFlags |= LayeredVideoBody::kKeyFrame;
+  if (record.kind == kVideoRecoveryFrame) message.frameFlags |= LayeredVideoBody::kKind2;
 }
 
 void describe(const broadcast_packet_t& record, SequencedBody& message) { stamp(record, message); }
@@ -107,19 +105,21 @@ video_packet_t toRecord(PVideoRexferRes_v3& message, Arrival arrival) {
 }
 
 video_packet_t toRecord(PVideoDataHigh& message, Arrival arrival) {
-  return receiveLayer(message, kHighStream, arrival);
+  return receiveLayer(message, kVideoStreamHigh, arrival);
 }
 
-video_packet_t toRecord(PVideoDataLow& message, Arrival arrival) { return receiveLayer(message, kLowStream, arrival); }
+video_packet_t toRecord(PVideoDataLow& message, Arrival arrival) {
+  return receiveLayer(message, kVideoStreamLow, arrival);
+}
 
 video_packet_t toRecord(PVideoDataMedium& message, Arrival arrival) {
-  return receiveLayer(message, kMediumStream, arrival);
+  return receiveLayer(message, kVideoStreamMedium, arrival);
 }
 
 video_packet_t toRecord(PVideoData& message, Arrival arrival) {
   auto record = receive<video_packet_t>(message, arrival);
   record.info = kUnnumberedFrame;
-  record.codec = kUnflaggedCodec;
+  record.codec = video_packet_t::kLegacyCodec;
   return record;
 }
 

@@ -14,9 +14,6 @@
 namespace sorvan {
 namespace {
 
-// The codec byte of an older sender's packets, which need kVideoCodecEvp.
-constexpr uint8_t kLegacyCodecByte = 3;
-
 struct CodecName {
   std::string_view name;
   VideoCodecId id;
@@ -195,7 +192,8 @@ int VideoBridge::switchStream(uint32_t uid, int streamType) {
 
 void VideoBridge::deliver(video_packet_t& packet) {
   if (!engine_) return;
-  if (packet.ext == 0 && packet.codec == kLegacyCodecByte && codec_ != kVideoCodecEvp) setCodec(kVideoCodecEvp);
+  if (packet.ext == 0 && packet.codec == video_packet_t::kLegacyCodec && codec_ != kVideoCodecEvp)
+    setCodec(kVideoCodecEvp);
   packet.flags &= ~video_packet_t::kMutedFlag;
   lane_.receive(packet,
                 [engine = engine_](const video_packet_t& video) { engine->deliverVideo(video.uid, frameOf(video)); });

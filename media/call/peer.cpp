@@ -73,8 +73,8 @@ PeerVideoState Peer::videoState() const {
   PeerVideoState video{.uid = uid_, .width = width_, .height = height_, .fps = fps_};
   if (state_.has(PeerFlag::audioMutedHere)) video.state |= PeerVideoState::kAudioMutedHere;
   if (state_.has(PeerFlag::videoMutedHere)) video.state |= PeerVideoState::kVideoMutedHere;
-  if (receivedStream_ == kLowStream) video.state |= PeerVideoState::kReceivingLow;
-  if (receivedStream_ == kMediumStream) video.state |= PeerVideoState::kReceivingMedium;
+  if (receivedStream_ == kVideoStreamLow) video.state |= PeerVideoState::kReceivingLow;
+  if (receivedStream_ == kVideoStreamMedium) video.state |= PeerVideoState::kReceivingMedium;
   if (state_.has(PeerFlag::framesMuted)) video.state |= PeerVideoState::kFramesMuted;
   log(LogLevel::debug, "user %u state %u pstate %u width %d height %d fps %d", uid_, state_.flags, video.state, width_,
       height_, fps_);

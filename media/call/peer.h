@@ -58,7 +58,7 @@ class Peer {
   CallContext& context_;
   const uint32_t uid_;
   PeerState state_;
-  uint8_t receivedStream_ = kHighStream;
+  uint8_t receivedStream_ = kVideoStreamHigh;
   uint64_t lastReceive_ = 0;
 
   PacketLossTracker audioTracker_;

@@ -19,7 +19,7 @@ enum class PeerFlag : uint8_t {
 
 // What holds for a remote user throughout the call, also while they are away.
 struct PeerState {
-  uint8_t requestedStream = kHighStream;
+  uint8_t requestedStream = kVideoStreamHigh;
   uint8_t flags = 0;
 
   bool has(PeerFlag flag) const { return (flags & static_cast<uint8_t>(flag)) != 0; }

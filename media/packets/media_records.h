@@ -4,14 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "sorvan/media/video_engine.h"
+
 namespace sorvan {
 
 inline constexpr int32_t kNoLink = -1;
-
-// A sender's video streams.
-inline constexpr uint8_t kHighStream = 0;
-inline constexpr uint8_t kLowStream = 1;
-inline constexpr uint8_t kMediumStream = 2;
 
 struct media_packet_t {
   uint32_t uid = 0;  // the sender; 0 on local audio and video
@@ -32,13 +29,13 @@ struct audio_packet_t : media_packet_t {
 
 // A piece of a frame. Each stream counts its own `seq`.
 struct video_packet_t : media_packet_t {
-  static constexpr uint8_t kKeyFrame = 0;          // a `kind`
+  static constexpr uint8_t kLegacyCodec = 3;       // the `codec` of an older sender's packets
   static constexpr uint8_t kMutedFlag = 0x02;      // in `flags`; reaches neither the wire nor the media library
   static constexpr uint8_t kRetransmitted = 0x01;  // in `retransmitted`
 
   uint32_t info = 0;  // the frame's number, 24 bits
-  uint8_t kind = 0;
-  uint8_t stream = kHighStream;
+  uint8_t kind = kVideoKeyFrame;
+  uint8_t stream = kVideoStreamHigh;
   uint8_t mark1 = 0;  // how many packets the frame has
   uint8_t mark2 = 0;  // which of them this is
   uint8_t codec = 0;

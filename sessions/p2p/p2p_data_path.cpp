@@ -56,7 +56,7 @@ void P2PDataPath::sendToPeer(auto& record) {
 int P2PDataPath::sendVideoPacket(video_packet_t& record) {
   if (!checkP2PPath()) return -kErrNotReady;
   // The lesser streams are there for a relay to choose from.
-  if (record.stream != kHighStream) return kOk;
+  if (record.stream != kVideoStreamHigh) return kOk;
   if (sendHighForm_) {
     sendToPeer<PVideoDataHigh>(record);
   } else {

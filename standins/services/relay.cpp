@@ -88,7 +88,7 @@ struct Relay::Session : ChannelMember {
   }
 
   void onVideo(const PVideoData3& video) {
-    if (video.stream() == kHighStream) videoMeter.add(video.seq, video.payload.size());
+    if (video.stream() == kVideoStreamHigh) videoMeter.add(video.seq, video.payload.size());
     channel->forward(*this, video);
   }
 
@@ -196,10 +196,10 @@ void Relay::bindMedia() {
   };
   onSession<PAudioData_v2>(&Session::onAudio);
   onSession<PVideoData3>(&Session::onVideo);
-  onSession<PVideoData>(asOlderVideo(kHighStream));
-  onSession<PVideoDataHigh>(asOlderVideo(kHighStream));
-  onSession<PVideoDataLow>(asOlderVideo(kLowStream));
-  onSession<PVideoDataMedium>(asOlderVideo(kMediumStream));
+  onSession<PVideoData>(asOlderVideo(kVideoStreamHigh));
+  onSession<PVideoDataHigh>(asOlderVideo(kVideoStreamHigh));
+  onSession<PVideoDataLow>(asOlderVideo(kVideoStreamLow));
+  onSession<PVideoDataMedium>(asOlderVideo(kVideoStreamMedium));
   onSession<PBroadcastPacket>(asMessage);
   onSession<PBroadcastPacket3>(asMessage);
   onSession<PVendorData>(asMessage);

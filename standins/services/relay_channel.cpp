@@ -100,10 +100,12 @@ bool RelayChannel::hears(const ChannelMember& listener, const ChannelMember& spe
 
 // The high stream serves in place of one that the sender does not make.
 uint8_t RelayChannel::streamFor(const ChannelMember& viewer, uint32_t sender) const {
-  uint8_t wanted = (viewer.streams & StreamFlags::kAnyVideo) == StreamFlags::kLowVideo ? kLowStream : kHighStream;
+  uint8_t wanted =
+      (viewer.streams & StreamFlags::kAnyVideo) == StreamFlags::kLowVideo ? kVideoStreamLow : kVideoStreamHigh;
   if (const auto chosen = viewer.chosenStream.find(sender); chosen != viewer.chosenStream.end())
     wanted = chosen->second;
-  return senders_.at(sender).video.contains(wanted) ? wanted : kHighStream;
+  if (!senders_.at(sender).video.contains(wanted)) return kVideoStreamHigh;
+  return wanted;
 }
 
 template <class Request>

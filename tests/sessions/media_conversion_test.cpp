@@ -55,7 +55,7 @@ TEST(MediaConversionTest, AudioCrossesALinkAndItsSenderKeepsThePayload) {
 TEST(MediaConversionTest, VideoCrossesALinkWithoutItsFlags) {
   auto sent = localRecord<video_packet_t>();
   std::tie(sent.info, sent.mark1, sent.mark2, sent.kind, sent.stream, sent.codec, sent.flags, sent.ext) =
-      std::tuple(7, 8, 9, 3, kLowStream, 10, 0xFF, 11);
+      std::tuple(7, 8, 9, 3, kVideoStreamLow, 10, 0xFF, 11);
   const std::string bytes = send<PVideoData3>(sent);
   EXPECT_EQ(bytes,
             fromHex("2600 0100 6700 01000000 02000000 0403 0605 07000000 08 09 31 0a fd 0b 0000 00000000 0200 6869"));
@@ -63,7 +63,7 @@ TEST(MediaConversionTest, VideoCrossesALinkWithoutItsFlags) {
   const video_packet_t got = receive<PVideoData3>(bytes);
   expectArrived(got);
   EXPECT_EQ(std::tie(got.info, got.mark1, got.mark2, got.kind, got.stream, got.codec, got.flags, got.ext),
-            std::tuple(7U, 8, 9, 3, kLowStream, 10, 0, 11));
+            std::tuple(7U, 8, 9, 3, kVideoStreamLow, 10, 0, 11));
   EXPECT_EQ(got.retransmitted, 0);
   EXPECT_EQ(receive<PVideoRexferRes_v3>(bytes).retransmitted, 1);
 }

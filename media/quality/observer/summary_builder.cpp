@@ -98,7 +98,7 @@ void SummaryBuilder::count(const video_packet_t& packet) {
   if (!isLocal(packet)) {
     videoUsers_[packet.uid].count(packet);
     lastVideoTick_ = packet.recv_ts;
-  } else if (packet.stream == kHighStream) {
+  } else if (packet.stream == kVideoStreamHigh) {
     sent_ = {.frame = packet.info, .seq = packet.seq};
     interval_.videoBytesSent += packet.length;
   }

@@ -17,7 +17,7 @@ class MediaFlowTest : public BridgeFixture {
  protected:
   int sendAudio(uint16_t sequence = 0) { return library->transport()->sendAudio("abc", 3, 9, true, 1234, sequence); }
 
-  int sendVideo(uint8_t stream = kHighStream) {
+  int sendVideo(uint8_t stream = kVideoStreamHigh) {
     return library->videoListener()->sendVideo({.data = "abc", .length = 3, .stream = stream});
   }
 
@@ -59,15 +59,15 @@ TEST_F(MediaFlowTest, EveryFieldOfAVideoPacketKeepsItsPlace) {
   loadWithVideo();
   library->keepDeliveries();
   beginCall();
-  library->videoListener()->sendVideo({"abc", 3, 0xAB123456, 5, 4, 7, 2, kLowStream, 0x13, 6});
+  library->videoListener()->sendVideo({"abc", 3, 0xAB123456, 5, 4, 7, 2, kVideoStreamLow, 0x13, 6});
   settle();
 
   video_packet_t packet = sink.video.at(0);
   EXPECT_THAT(std::tie(packet.payload, packet.ts, packet.info, packet.mark1, packet.mark2, packet.codec, packet.kind,
                        packet.stream, packet.flags, packet.ext),
-              FieldsAre("abc", tick_ms(), 0x123456, 5, 4, 7, 2, kLowStream, 0x13, 6));
+              FieldsAre("abc", tick_ms(), 0x123456, 5, 4, 7, 2, kVideoStreamLow, 0x13, 6));
   EXPECT_EQ(bridge().filter(packet), kPassPacket);
-  EXPECT_THAT(library->deliveries().at(0).video, FieldsAre(nullptr, 3, 0x123456, 5, 4, 7, 2, kLowStream, 0x11, 0));
+  EXPECT_THAT(library->deliveries().at(0).video, FieldsAre(nullptr, 3, 0x123456, 5, 4, 7, 2, kVideoStreamLow, 0x11, 0));
 }
 
 TEST_F(MediaFlowTest, AnOlderSendersVideoSwitchesTheCodecOnce) {
@@ -89,14 +89,14 @@ TEST_F(MediaFlowTest, VideoSequencesRunOnThroughARestartAndBeginAgainWithTheNext
   loadWithVideo();
   beginCall();
   sendVideo();
-  sendVideo(kLowStream);
+  sendVideo(kVideoStreamLow);
   sendVideo();
   settle();
   signals().videoEnabled.emit(false);
   signals().videoEnabled.emit(true);
   sendVideo();
-  sendVideo(kLowStream);
-  sendVideo(kMediumStream);
+  sendVideo(kVideoStreamLow);
+  sendVideo(kVideoStreamMedium);
   settle();
   endCall();
   beginCall();

@@ -66,7 +66,7 @@ struct PeerManagerTest : testing::Test, TestContext {
   bool message(uint32_t uid, uint16_t seq) {
     return passes<VendorPacketFilter>(broadcast_packet_t{arriving(uid, seq)});
   }
-  bool video(uint32_t uid, uint16_t seq, uint8_t stream = kHighStream, uint8_t flags = 0) {
+  bool video(uint32_t uid, uint16_t seq, uint8_t stream = kVideoStreamHigh, uint8_t flags = 0) {
     video_packet_t packet{arriving(uid, seq)};
     packet.stream = stream;
     packet.flags = flags;
@@ -174,13 +174,13 @@ TEST_F(PeerManagerTest, TheRequestedStreamIsJudgedByItsOwnNumbering) {
     start(profile);
     video(kUser, 10);
     video(kUser, 5000);
-    call().switchRemoteVideoStream(kUser, kLowStream);
-    call().switchRemoteVideoStream(kUser, kLowStream);
+    call().switchRemoteVideoStream(kUser, kVideoStreamLow);
+    call().switchRemoteVideoStream(kUser, kVideoStreamLow);
     EXPECT_EQ(std::exchange(requests, 0), 1);
 
     EXPECT_FALSE(video(kUser, 5000));
-    EXPECT_TRUE(video(kUser, 10, kLowStream));
-    EXPECT_FALSE(video(kUser, 10, kLowStream));
+    EXPECT_TRUE(video(kUser, 10, kVideoStreamLow));
+    EXPECT_FALSE(video(kUser, 10, kVideoStreamLow));
     leave();
   }
 }
@@ -222,7 +222,7 @@ TEST_F(PeerManagerTest, PublishesEachMediumsStatisticsWithTheDelayOfBothLegs) {
 TEST_F(PeerManagerTest, DescribesEachUsersVideoForTheRelay) {
   start();
   setParameters(R"({"rtc.audio.mute_peer":{"uid":7,"mute":true}})");
-  video(kUser, 1, kMediumStream, video_packet_t::kMutedFlag);
+  video(kUser, 1, kVideoStreamMedium, video_packet_t::kMutedFlag);
   for (const uint32_t figure : {100, 800, 5700}) {
     peers().updateVideoRecvStat({.uid = kUser, .frameRate = 15, .width = 640, .height = 360, .bytes = 100});
     EXPECT_EQ(peers().getVideoRecvAccum(kUser), figure);
@@ -234,7 +234,7 @@ TEST_F(PeerManagerTest, DescribesEachUsersVideoForTheRelay) {
 
 TEST_F(PeerManagerTest, TheMediaLibraryIsHeardOnlyAboutUsersWhoAreThere) {
   start(R"({"rtc.video.enabled":true,"rtc.video.capture":false})");
-  video(kUser, 1, kHighStream, video_packet_t::kMutedFlag);
+  video(kUser, 1, kVideoStreamHigh, video_packet_t::kMutedFlag);
   peers().setPeerRtt(kUser, 30);
   takeHeard();
 

@@ -9,7 +9,7 @@ using testing::SizeIs;
 
 class P2PDataPathTest : public P2PFixture {
  protected:
-  int sendVideo(uint8_t stream = kHighStream) {
+  int sendVideo(uint8_t stream = kVideoStreamHigh) {
     video_packet_t record;
     record.stream = stream;
     record.payload = "a frame";
@@ -80,7 +80,7 @@ TEST_F(P2PDataPathTest, AThirdUserEndsThePathUntilItIsOpenedAgain) {
 
 TEST_F(P2PDataPathTest, SendsOnlyTheHighStreamAndInTheFormLastReceived) {
   connect();
-  EXPECT_EQ(sendVideo(kLowStream), kOk);
+  EXPECT_EQ(sendVideo(kVideoStreamLow), kOk);
   EXPECT_EQ(controller->txBytes(), 0);
 
   sendVideo();

@@ -218,8 +218,8 @@ TEST_F(RelaySessionTest, RemindsTheRelayOfItsStreamsUntilUnwantedVideoStops) {
 
 TEST_F(RelaySessionTest, AsksForTheWantedVideoStreamEveryTwoSecondsWhileAnotherArrives) {
   joinWithVideo();
-  listener.wantedStreams[kPeer] = kLowStream;
-  signals.requestVideoStream.emit(kPeer, kLowStream);
+  listener.wantedStreams[kPeer] = kVideoStreamLow;
+  signals.requestVideoStream.emit(kPeer, kVideoStreamLow);
   advance(1999ms);
   relaySends(fromPeer<PVideoData3>());
   advance(1ms);
@@ -230,19 +230,19 @@ TEST_F(RelaySessionTest, AsksForTheWantedVideoStreamEveryTwoSecondsWhileAnotherA
   const auto requests = relay(0).received<PVideoBitrateReq>();
   ASSERT_THAT(requests, SizeIs(2));
   EXPECT_EQ(requests[1].peer, kPeer);
-  EXPECT_EQ(requests[1].stream, kLowStream);
+  EXPECT_EQ(requests[1].stream, kVideoStreamLow);
 }
 
 TEST_F(RelaySessionTest, PassesOnOnlyTheKeyFrameRequestsThatAreMeantForIt) {
   joinWithVideo();
   PVideoSwitchStreamReq request;
   request.from = kPeer;
-  request.value = kLowStream;
+  request.value = kVideoStreamLow;
   for (const uint32_t to : {kUid + 100, kUid}) {
     request.to = to;
     relaySends(request);
   }
-  EXPECT_THAT(listener.keyFrameRequests, ElementsAre(Pair(kPeer, kLowStream)));
+  EXPECT_THAT(listener.keyFrameRequests, ElementsAre(Pair(kPeer, kVideoStreamLow)));
 }
 
 TEST_F(RelaySessionTest, AppliesATestCommandAsComingFromTheNetwork) {

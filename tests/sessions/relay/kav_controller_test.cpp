@@ -323,7 +323,7 @@ TEST_F(RelayTest, QuitsWithoutAWordToTheCallThatIsDestroyingIt) {
 TEST_F(RelayTest, ASessionMayBeShutDownFromInsideWhateverItCalls) {
   constexpr int kCalls = 17;
   int callsLeft = 0;
-  listener.wantedStreams[kPeer] = kLowStream;
+  listener.wantedStreams[kPeer] = kVideoStreamLow;
   listener.react = [&] {
     if (--callsLeft == 0) controller->shutdownKav(0);
   };

@@ -152,7 +152,7 @@ TEST_F(LocalServiceTest, AudioLostOnEitherSideIsCountedAndSentAgain) {
 TEST_F(LocalServiceTest, AViewerGetsTheStreamThatItChose) {
   meetOnDifferentRelays();
   const auto sendBothStreams = [&](uint16_t seq) {
-    for (const uint8_t stream : {kHighStream, kLowStream}) {
+    for (const uint8_t stream : {kVideoStreamHigh, kVideoStreamLow}) {
       auto video = numbered<PVideoData3>(seq + stream);
       video.kindAndStream = stream;
       alice.tellRelay(video);
@@ -161,7 +161,7 @@ TEST_F(LocalServiceTest, AViewerGetsTheStreamThatItChose) {
   sendBothStreams(10);
   PVideoBitrateReq choice;
   choice.peer = alice.uid;
-  choice.stream = kLowStream;
+  choice.stream = kVideoStreamLow;
   bob.tellRelay(choice);
   sendBothStreams(20);
   bob.tellRelay(PStreamSubscriptionReq());

@@ -40,10 +40,10 @@ class SummaryBuilderTest : public testing::Test {
   }
 
   // Of a frame that has two. Each packet is eight kilobits long.
-  void videoFrom(uint32_t uid, uint16_t seq, uint32_t frame, uint8_t index, uint8_t stream = kHighStream) {
+  void videoFrom(uint32_t uid, uint16_t seq, uint32_t frame, uint8_t index, uint8_t stream = kVideoStreamHigh) {
     builder.count(video_packet_t{{.uid = uid, .seq = seq, .length = 1000, .recv_ts = tick_ms(), .payload = {}},
                                  frame,
-                                 video_packet_t::kKeyFrame,
+                                 kVideoKeyFrame,
                                  stream,
                                  2,
                                  index});
@@ -90,8 +90,8 @@ TEST_F(SummaryBuilderTest, SumsUpTheVideoOfOneInterval) {
   videoFrom(7, 10, 3, 0);
   videoFrom(7, 14, 5, 0);
   videoFrom(7, 11, 3, 1);
-  videoFrom(8, 20, 1, 0, kLowStream);
-  videoFrom(8, 21, 1, 200, kLowStream);
+  videoFrom(8, 20, 1, 0, kVideoStreamLow);
+  videoFrom(8, 21, 1, 200, kVideoStreamLow);
   builder.onVideoReceiveStat(7, losing(40));
   PVideoStats stats;
   stats.local.high = {.width = 640, .height = 360, .kbps = 400, .frameRate = 15, .quantizer = 30};
@@ -118,7 +118,7 @@ TEST_F(SummaryBuilderTest, CountsTheHighStreamAcrossTheWrapOfItsSequence) {
   videoFrom(0, 65530, 1, 0);
   nextInterval();
   videoFrom(0, 4, 2, 0);
-  videoFrom(0, 500, 2, 0, kLowStream);
+  videoFrom(0, 500, 2, 0, kVideoStreamLow);
   EXPECT_EQ(video().brief.sent.sendPk, 10);
 }
 
