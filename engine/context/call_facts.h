@@ -52,7 +52,7 @@ class CallFacts {
   uint64_t serverTimeAt(uint64_t tick) const { return tick + serverClockOffset_; }
   uint64_t serverTimeNow() const { return serverTimeAt(tick_ms()); }
 
-  // Of the faster path, in milliseconds; 0 while unknown.
+  // The smallest of the relay sessions' round-trip times, in milliseconds; 0 while unknown.
   uint16_t rtt() const { return rtt_; }
   void setRtt(uint16_t rtt) { rtt_ = rtt; }
 

@@ -10,7 +10,7 @@ namespace sorvan {
 ///
 /// Events arrive one at a time and in order on the engine's notification thread, where the engine may be called. A slow
 /// handler delays only later events; beyond a thousand waiting, the oldest are dropped. Pointers and references are
-/// valid during the call. `elapsed` is in milliseconds since joinChannel().
+/// valid during the call. `elapsed` is in milliseconds, since joinChannel() unless the event says otherwise.
 ///
 /// The engine never deletes the handler; IRtcEngine::release() says how long it has to live. An exception that leaves
 /// it is logged and goes no further.
@@ -50,7 +50,7 @@ class IRtcEngineEventHandler {
   /// The Quality of the local network: from the last-mile test outside a call, after each onRtcStats() within one.
   virtual void onLastmileQuality(int /*quality*/) {}
 
-  /// The first local picture was shown.
+  /// The first local picture was shown. `elapsed` counts from the camera's start.
   virtual void onFirstLocalVideoFrame(int /*width*/, int /*height*/, int /*elapsed*/) {}
 
   /// The first picture of a remote user was decoded.
@@ -90,7 +90,8 @@ class IRtcEngineEventHandler {
   /// Video has stopped.
   virtual void onVideoStopped() {}
 
-  /// The connection has been down for a long while. The engine keeps trying until the channel is left.
+  /// The connection has been down for a long while, or a join has not connected in that time. The engine keeps trying
+  /// until the channel is left.
   virtual void onConnectionLost() {}
 
   /// The connection has just gone down. onRejoinChannelSuccess() follows when it is back.

@@ -136,8 +136,9 @@ class IRtcEngine {
   /// when it takes none or is not loaded; the first initialize() in the process, of any engine, loads it.
   virtual int setVideoRenderFactory(void* factory) = 0;
 
-  /// Encrypts the audio and video of the next call with a key derived from `secret`, which every user of the channel
-  /// must share. Null or empty turns that off, and so does the end of each call.
+  /// Encrypts the audio and video of the next call with a key derived from the vendor key, the channel's name and
+  /// `secret`, all of which its users must share. A null or empty `secret` turns that off, and so does the end of each
+  /// call.
   /// Outcome: "rtc.encryption.master_key".
   virtual int setEncryptionSecret(const char* secret) = 0;
 

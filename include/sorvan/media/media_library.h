@@ -55,7 +55,7 @@ SORVAN_MEDIA_EXPORT void userManagerPendingView(void* priv, void* view, uint32_t
 /// Binds `view` to the video of `uid` (0: the local video); a null view unbinds. On a worker. `flags` is 0.
 SORVAN_MEDIA_EXPORT void userManagerBindUserView(uint32_t uid, void* view, int renderMode, uint32_t flags);
 
-/// Unbinds every view. Any thread.
+/// Unbinds every view. Any thread. Not called at present.
 SORVAN_MEDIA_EXPORT void userManagerClearUserViews();
 
 /// Passes on the application's factory of renderers, whose type is a matter between it and the library. Any thread.

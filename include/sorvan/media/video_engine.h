@@ -26,7 +26,7 @@ struct VideoFramePacket {
   uint8_t codec = 0;
   uint8_t kind = 0;       ///< A VideoFrameKind.
   uint8_t stream = 0;     ///< A VideoStreamType. Only the high and the low stream can be sent.
-  uint8_t flags = 0;      ///< The library's own, but for bit 0x02. Not every path carries them.
+  uint8_t flags = 0;      ///< The library's own, but for bit 0x02. They do not reach the receiving library.
   uint8_t extension = 0;  ///< Describes the payload's form to the receiving SORVANRTC; 0 on delivery.
 };
 
@@ -99,12 +99,12 @@ class IVideoEngine {
   virtual void reserved22() {}
   virtual int setResolution(uint16_t width, uint16_t height) = 0;
   virtual int setBitrate(int bitsPerSecond) = 0;
-  /// The bits per second that the encoder is aiming at.
+  /// The bits per second that the encoder is aiming at. Not called at present.
   virtual int targetBitrate() = 0;
   virtual void reserved26() {}
   /// `stream` is kVideoStreamHigh.
   virtual int setFrameRate(int stream, int framesPerSecond) = 0;
-  /// A ceiling on the bitrate, whatever setBitrate() asks for; 0 for none.
+  /// A ceiling on the bitrate, whatever setBitrate() asks for; 0 for none. Not called at present.
   virtual int setBitrateLimit(int bitsPerSecond) = 0;
   virtual void reserved29() {}
   virtual void reserved30() {}
