@@ -3,27 +3,25 @@
 #include <cstring>
 
 namespace sorvan {
-namespace {
-
-// Any packet that fits a datagram is written with one allocation.
-constexpr size_t kInitialCapacity = 1500;
-
-}  // namespace
-
-packer::packer() {
-  buffer_.reserve(kInitialCapacity);
-  buffer_.resize(wire::kLengthSize);
-}
 
 bool packer::pack() {
-  if (buffer_.size() > wire::kMaxCount) overflowed_ = true;
-  length_ = overflowed_ ? 0 : static_cast<uint16_t>(buffer_.size());
-  std::memcpy(buffer_.data(), &length_, sizeof length_);
+  if (position_ > wire::kMaxCount) overflowed_ = true;
+  length_ = overflowed_ ? 0 : static_cast<uint16_t>(position_);
+  std::memcpy(data_, &length_, sizeof length_);
   return !overflowed_;
 }
 
 void packer::push(std::string_view text) {
   if (push_count(text.size())) append(text);
+}
+
+void packer::grow(size_t needed) {
+  constexpr size_t kGrowthFactor = 4;
+  std::vector<char> larger(std::max(needed, capacity_ * kGrowthFactor));
+  std::memcpy(larger.data(), data_, position_);
+  heap_ = std::move(larger);
+  data_ = heap_.data();
+  capacity_ = heap_.size();
 }
 
 bool packer::push_count(size_t count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -16,17 +17,23 @@ namespace sorvan {
 // Writes the fields of one packet behind room for its total length.
 class packer {
  public:
-  packer();
+  packer() = default;
+  packer(const packer&) = delete;
+  packer& operator=(const packer&) = delete;
 
   // Writes the total length in front. False when it, or a count, does not fit in 16 bits: nothing may be sent then.
   [[nodiscard]] bool pack();
 
   // The packet as of the last pack(); empty before that, and when it failed.
-  std::string_view bytes() const { return {buffer_.data(), length_}; }
+  std::string_view bytes() const { return {data_, length_}; }
   uint16_t length() const { return length_; }
 
   // Bytes without a count in front.
-  void append(std::string_view bytes) { buffer_.append(bytes); }
+  void append(std::string_view bytes) {
+    if (bytes.size() > capacity_ - position_) grow(position_ + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), data_ + position_);
+    position_ += bytes.size();
+  }
 
   template <class T>
   packer& operator<<(const T& value) {
@@ -77,6 +84,10 @@ class packer {
   }
 
  private:
+  // Any packet that fits a datagram is written without an allocation.
+  static constexpr size_t kInlineCapacity = 1500;
+
+  void grow(size_t needed);
   bool push_count(size_t count);
 
   void push_counted(const auto& elements) {
@@ -84,7 +95,11 @@ class packer {
     for (const auto& element : elements) push(element);
   }
 
-  std::string buffer_;
+  std::array<char, kInlineCapacity> inline_;
+  std::vector<char> heap_;
+  char* data_ = inline_.data();  // one of the two
+  size_t capacity_ = kInlineCapacity;
+  size_t position_ = wire::kLengthSize;
   uint16_t length_ = 0;
   bool overflowed_ = false;
 };

@@ -74,6 +74,14 @@ TEST(PacketTest, NoticesEveryTruncationAndStaysInsideItsBytes) {
   }
 }
 
+TEST(PacketTest, KeepsWhatWasWrittenAsItGrows) {
+  PEveryKind sent = everyKind();
+  sent.text.assign(1490, 't');
+  sent.bytes.assign(30'000, 7);
+  const PEveryKind received = unpack<PEveryKind>(pack_to_string(sent).value()).value();
+  EXPECT_TRUE(PEveryKind::fields(received) == PEveryKind::fields(std::as_const(sent)));
+}
+
 TEST(PacketTest, RefusesWhatItsLengthsCannotExpress) {
   const size_t room = wire::kMaxCount - pack_to_string(PEveryKind())->size();
   PEveryKind message;
