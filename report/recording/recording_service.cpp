@@ -27,6 +27,13 @@ std::optional<std::string> percentEncoded(const std::string& text) {
   return encoded ? std::optional<std::string>(encoded.get()) : std::nullopt;
 }
 
+// Dots need no encoding, except where a server would take them for this folder or the one above.
+std::optional<std::string> pathSegment(const std::string& text) {
+  if (text == ".") return "%2E";
+  if (text == "..") return "%2E%2E";
+  return percentEncoded(text);
+}
+
 bool isWellFormed(const std::string& url) {
   return c_handle<evhttp_uri, evhttp_uri_free>(evhttp_uri_parse(url.c_str())) != nullptr;
 }
@@ -172,8 +179,8 @@ void RecordingService::send(Operation& operation) {
     log(LogLevel::error, "[rec-s] repeated request.");
     return;
   }
-  const auto channel = percentEncoded(call_.channelName());
-  const auto key = percentEncoded(key_);
+  const auto channel = pathSegment(call_.channelName());
+  const auto key = pathSegment(key_);
   if (!channel || !key) return notifyResult(operation, kErrFailed);
 
   std::string url =

@@ -173,6 +173,9 @@ TEST_F(RecordingServiceTest, TheKeyIsOneSegmentOfThePathAndStaysOutOfTheLog) {
   EXPECT_THAT(server.targets().back(), testing::EndsWith("/4000000007/SECRET%2F..%2Fx%3Fy%20%23%C3%A9"));
   EXPECT_EQ(log.count("/4000000007/***"), 1);
   EXPECT_EQ(log.count("SECRET"), 0);
+
+  start("..");
+  EXPECT_THAT(server.targets().back(), testing::EndsWith("/4000000007/%2E%2E"));
 }
 
 TEST_F(RecordingServiceTest, AnAddressThatMakesNoUrlEndsInATimeOutWithoutShowingTheKey) {
