@@ -16,6 +16,7 @@ using standin::Direction;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::Field;
+using testing::FieldsAre;
 using testing::IsEmpty;
 using testing::Not;
 
@@ -207,7 +208,7 @@ TEST_F(TacticsTest, TheApplicationHearsTheWorseDirection) {
   EXPECT_EQ(quality(bob), kQualityPoor);
 }
 
-TEST_F(TacticsTest, TheReportsCountWhatTravelsAndListOnlyThoseWhoArePresent) {
+TEST_F(TacticsTest, TheReportsCountWhatTravelsAndKeepListingThoseWhoLeft) {
   meetWithVideo();
   advance(4s);
   bob.leave();
@@ -223,8 +224,9 @@ TEST_F(TacticsTest, TheReportsCountWhatTravelsAndListOnlyThoseWhoArePresent) {
   EXPECT_GT(video().users[0].complete, 0);
 
   advance(2s);
-  EXPECT_THAT(audio().users, IsEmpty());
-  EXPECT_THAT(video().users, IsEmpty());
+  EXPECT_THAT(audio().users, ElementsAre(FieldsAre(kBob, 0, 0, 0, 0, 0, 0, 0)));
+  ASSERT_THAT(video().users, ElementsAre(Field(&UserVideo::uid, kBob)));
+  EXPECT_EQ(video().users[0].packets, 0);
 }
 
 TEST_F(TacticsTest, SummariesAreRepeatedForALossyPeerAndStopInACrowd) {

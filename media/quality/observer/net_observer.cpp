@@ -199,7 +199,7 @@ void NetObserver::onPeerAudioOb(const p_lastmile_ob& summary) {
 
 void NetObserver::onTimer() {
   if (peers_.peerCount() <= kMaxSummaryPeers) sendSummaries();
-  summaries_.startInterval(std::bind_front(&PeerManager::hasPeer, &peers_));
+  summaries_.startInterval();
 }
 
 void NetObserver::sendSummaries() {

@@ -197,13 +197,9 @@ void SummaryBuilder::logSentVideo(const p_lastmile_video_stat& detail) const {
       sumOf(detail.users, &UserVideo::render), sent.height, sent.width, now - lastAudioTick_, now - lastVideoTick_);
 }
 
-void SummaryBuilder::startInterval(const std::function<bool(uint32_t uid)>& isInChannel) {
+void SummaryBuilder::startInterval() {
   interval_ = {};
   sentBeforeInterval_ = sent_;
-
-  const auto hasLeft = [&](const auto& user) { return !isInChannel(user.first); };
-  std::erase_if(audioUsers_, hasLeft);
-  std::erase_if(videoUsers_, hasLeft);
 
   const uint64_t now = tick_ms();
   for (auto& [uid, stat] : audioUsers_) stat = {};

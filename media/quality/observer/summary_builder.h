@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -46,8 +45,8 @@ class SummaryBuilder {
   AudioSummary summarizeAudio(const Sender& sender, const TacticRule& tactic);
   VideoSummary summarizeVideo(const Sender& sender);
 
-  // A user who falls silent stays listed; one who has left the channel is forgotten here.
-  void startInterval(const std::function<bool(uint32_t uid)>& isInChannel);
+  // A user who falls silent, or leaves, stays listed with zero figures for the rest of the call.
+  void startInterval();
 
  private:
   struct AudioUserStat {

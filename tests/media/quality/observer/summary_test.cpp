@@ -12,7 +12,6 @@ namespace {
 
 using namespace rtc::netob;
 using testing::ElementsAre;
-using testing::Field;
 using testing::FieldsAre;
 
 // As they travel.
@@ -58,12 +57,9 @@ class SummaryBuilderTest : public testing::Test {
   AudioSummary audio() { return builder.summarizeAudio(sender, {.codec = "RUKO", .frame_count = 6}); }
   VideoSummary video() { return builder.summarizeVideo(sender); }
 
-  void nextInterval() {
-    builder.startInterval([this](uint32_t uid) { return uid != leaver; });
-  }
+  void nextInterval() { builder.startInterval(); }
 
   const Sender sender{.uid = 5, .networkType = kNetwork4G, .poorDevice = true, .loss = {.uplink = 31, .downlink = 32}};
-  uint32_t leaver = 0;
   SummaryBuilder builder;
 };
 
@@ -112,6 +108,8 @@ TEST_F(SummaryBuilderTest, SumsUpTheVideoOfOneInterval) {
   const VideoSummary silent = video();
   EXPECT_THAT(words(silent.brief.sent), testing::Each(0));
   EXPECT_THAT(words(silent.brief.received), testing::Each(0));
+  EXPECT_THAT(silent.detail.users, ElementsAre(FieldsAre(7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+                                               FieldsAre(8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)));
 }
 
 TEST_F(SummaryBuilderTest, CountsTheHighStreamAcrossTheWrapOfItsSequence) {
@@ -134,17 +132,6 @@ TEST_F(SummaryBuilderTest, WaitsTwelveSecondsForTheRestOfAFrame) {
   EXPECT_EQ(video().detail.users.at(0).complete, 1);
   nextInterval();
   EXPECT_EQ(video().detail.users.at(0).complete, 0);
-}
-
-TEST_F(SummaryBuilderTest, ForgetsThoseWhoHaveLeft) {
-  for (const uint32_t uid : {7, 8}) {
-    audioReportOn(uid, 0);
-    videoFrom(uid, 1, 1, 0);
-  }
-  leaver = 7;
-  nextInterval();
-  EXPECT_THAT(audio().detail.users, ElementsAre(Field(&UserAudio::uid, 8)));
-  EXPECT_THAT(video().detail.users, ElementsAre(Field(&UserVideo::uid, 8)));
 }
 
 TEST(PeerSummaryTest, AcceptsOnlyAWholeSummary) {
