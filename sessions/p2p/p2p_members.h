@@ -38,7 +38,8 @@ class P2PMembers {
   void clear();
 
   void onStartStun(const p_start_stun3& start);
-  // These two count from any address: a NAT decides from which one the member is heard.
+  // The first of these connects a member from whatever address it comes, since a NAT decides that one. Later ones
+  // count only from where the member connected or was announced.
   void onPingPeer(const p_ping_peer2& ping, const ip::sockaddr_t& from);
   void onPongPeer(const p_pong_peer2& pong, const ip::sockaddr_t& from);
 

@@ -102,6 +102,7 @@ TEST_F(P2PDataPathTest, DeliversWhatArrivesExceptMessagesFromNobody) {
   advance(123ms);
   auto audio = fromPeer<PAudioData_p2p>();
   audio.extra = 0x01020304;
+  audio.server_type = static_cast<uint16_t>(Service::ice);  // the uri alone tells what a packet is
   sends(peer, audio);
   sends(peer, fromPeer<PVendorData>());
   sends(peer, fromPeer<PBroadcastPacket3>());
