@@ -151,8 +151,14 @@ TEST_F(CallReporterTest, ReportsARelaysRefusal) {
 TEST_F(CallReporterTest, ReportsOnlyTheFirstUserOfASession) {
   signals.userJoined.emit(kPeer, 300);
   signals.userJoined.emit(8, 400);
-  const auto peer = only(1006, &ReportItem::kavsdkPeer);
-  EXPECT_EQ(std::tuple(peer.peerUid, peer.header.elapse), std::tuple(int64_t{kPeer}, 300));
+  join();
+  signals.userJoined.emit(9, 500);
+  signals.userJoined.emit(10, 600);
+
+  const auto peers = reported(server, 1006, &ReportItem::kavsdkPeer);
+  ASSERT_THAT(peers, SizeIs(2));
+  EXPECT_EQ(std::tuple(peers[0].peerUid, peers[0].header.elapse), std::tuple(int64_t{kPeer}, 300));
+  EXPECT_EQ(std::tuple(peers[1].peerUid, peers[1].header.elapse), std::tuple(9, 500));
 }
 
 TEST_F(CallReporterTest, ReportsTheMilestonesOfTheDirectPath) {
