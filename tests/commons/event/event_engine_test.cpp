@@ -49,6 +49,30 @@ TEST(EventEngineTest, BindsTheNextPortWhenOneIsTaken) {
   EXPECT_EQ(log.count(LogLevel::warning, "try 20 to bind on port " + std::to_string(taken) + " failed"), 1);
 }
 
+TEST(EventEngineTest, CountsPortsOnPastTheLastAndGivesUpWithoutAWord) {
+  TestLoop loop;
+  const LogCapture log;
+  std::string address = "as it was";
+  uint16_t port = 4000;
+  EXPECT_FALSE(loop.create_udp_socket({}, AF_INET, address, port, 0)->is_bound());
+  EXPECT_EQ(port, 4000);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{});
+
+  EXPECT_FALSE(loop.create_udp_socket({}, AF_UNIX, address, port, 2)->is_bound());
+  EXPECT_EQ(port, 4002);
+  EXPECT_EQ(log.count(LogLevel::warning, "try 2 to bind on port 4000 failed"), 1);
+  EXPECT_EQ(log.count(LogLevel::warning, "try 1 to bind on port 4001 failed"), 1);
+  EXPECT_EQ(address, "as it was");
+
+  // Whoever holds the last port, the next try lets the system choose.
+  uint16_t last = UINT16_MAX;
+  const auto holder = loop.create_udp_socket({}, AF_INET, address, last, 1);
+  port = UINT16_MAX;
+  EXPECT_TRUE(loop.create_udp_socket({}, AF_INET, address, port, 2)->is_bound());
+  EXPECT_NE(port, 0);
+  EXPECT_NE(port, UINT16_MAX);
+}
+
 TEST(EventEngineTest, ServesAnAttachedSocketUntilItEnds) {
   TestLoop loop;
   std::array<int, 2> ends{};

@@ -58,7 +58,8 @@ TEST_F(EventDispatcherTest, LogsWhatItCannotDeliver) {
   dispatcher_->dispatch(fromHex("0600 0100 0800"));
   receiveFrame(9, "0600 0100 0900");
   EXPECT_TRUE(received_.empty());
-  EXPECT_THAT(logged_.lines(), ElementsAre("incomplete packet: length=4", "unrecognized uri 8", "unrecognized uri 9"));
+  EXPECT_THAT(logged_.lines(LogLevel::error), ElementsAre("incomplete packet: length=4"));
+  EXPECT_THAT(logged_.lines(LogLevel::warning), ElementsAre("unrecognized uri 8", "unrecognized uri 9"));
 }
 
 TEST_F(EventDispatcherTest, AHandlerMayDestroyTheDispatcher) {

@@ -153,6 +153,22 @@ TEST(EventFdTest, IsInvalidWhenTheProcessHasNoDescriptorLeft) {
   EXPECT_FALSE(channel.is_valid() || channel.notify() || channel.drain());
 }
 
+// A loop whose channel is full is as sure to wake as one more byte would make it.
+TEST(EventFdTest, AFullChannelCountsAsAWakeUp) {
+  const LogCapture log;
+  event_fd channel;
+  constexpr int kFarMoreThanItHolds = 1 << 20;
+  const char byte = 1;
+  int written = 0;
+  while (written < kFarMoreThanItHolds && send(channel.write_fd(), &byte, 1, MSG_DONTWAIT) == 1) ++written;
+  ASSERT_LT(written, kFarMoreThanItHolds);
+
+  EXPECT_TRUE(channel.notify());
+  EXPECT_TRUE(channel.drain());
+  EXPECT_TRUE(channel.notify());
+  EXPECT_EQ(log.lines(LogLevel::error), std::vector<std::string>{});
+}
+
 TEST(EventFdTest, IsCloseOnExecAndReportsEveryFailedWriteWithoutASignal) {
   const LogCapture log;
   event_fd channel;

@@ -64,6 +64,26 @@ TEST_F(SignalTest, ASlotMayDestroyTheSignal) {
   EXPECT_EQ(emit(), "a");
 }
 
+// Either side may go first: the one that stays keeps no trace of the other, and still serves the rest.
+TEST_F(SignalTest, AReceiverLeavesEverySignalAndASignalEveryReceiver) {
+  auto other = std::make_unique<sigslot::signal<std::string&>>();
+  connect(a_);
+  connect(b_);
+  other->connect(a_.get(), &Receiver::sign);
+  other->connect(b_.get(), &Receiver::sign);
+  other->connect(c_.get(), &Receiver::sign);
+
+  a_.reset();
+  EXPECT_EQ(signal_->connection_count(), 1);
+  EXPECT_EQ(other->connection_count(), 2);
+
+  signal_.reset();
+  b_.reset();
+  std::string calls;
+  other->emit(calls);
+  EXPECT_EQ(calls, "c");
+}
+
 TEST_F(SignalTest, ANestedEmissionFinishesFirst) {
   signal_->connect(a_.get(), [this](std::string& calls) {
     signal_->disconnect(a_.get());
