@@ -47,6 +47,8 @@ KavcClient::KavcClient(CallContext& call) : KavcClient(call, allOf(call.signals(
 KavcClient::KavcClient(CallContext& call, const Signals& signals)
     : call_(call),
       kavcEvent_(signals.kavcEvent),
+      repeatsChannel_(signals.createChannelAgain != nullptr),
+      repeatsRelayList_(signals.requestKavList != nullptr),
       pool_(call.context().settings().directoryAddresses),
       socket_(call.context().eventEngine()),
       tcpLink_(call.context().eventEngine(), dispatcher_, [this](bool connected) { onTcpLinkState(connected); }) {
@@ -108,7 +110,8 @@ void KavcClient::onNetworkChanged(bool ipv6OnlyChanged, int32_t /*oldType*/, int
     socket_.close();
     tcpLink_.drop();
   }
-  if (!running_) repeatJob();
+  if (running_) return;
+  if (job_ == Job::createChannel ? repeatsChannel_ : repeatsRelayList_) repeatJob();
 }
 
 void KavcClient::onRenewKey(const std::string& key) {

@@ -80,6 +80,9 @@ class KavcClient final : public sigslot::has_slots {
 
   CallContext& call_;
   sigslot::signal<const KavcEventData&>* const kavcEvent_;
+  // A network change repeats only a kind of job that this client is ever asked for.
+  const bool repeatsChannel_;
+  const bool repeatsRelayList_;
   KavcServerPool pool_;
   event_dispatcher dispatcher_;
   udp_server socket_;

@@ -264,6 +264,22 @@ TEST_F(KavcClientTest, ANetworkChangeRepeatsAFinishedJobAndLeavesARunningOne) {
   EXPECT_THAT(directory.received<ChannelRequest>(), IsEmpty());
 }
 
+TEST_F(KavcClientTest, ANetworkChangeRepeatsOnlyTheKindOfJobThatTheClientIsAskedFor) {
+  start();
+  // As the last-mile test has it: no channel, only relay lists.
+  client = std::make_unique<KavcClient>(context->call(), KavcClient::Signals{.kavcEvent = &hub().kavcEvent,
+                                                                             .requestKavList = &hub().requestKavList,
+                                                                             .networkChanged = &hub().networkChanged});
+  changeNetwork(kWifi, false);
+  EXPECT_EQ(logged.count(LogLevel::error, "[kavc] invalid channel name to create channel"), 0);
+  EXPECT_THAT(results, IsEmpty());
+
+  emit(hub().requestKavList);
+  changeNetwork(kWifi, false);
+  EXPECT_THAT(requests<PGetKav_v1>(directory), SizeIs(6));
+  EXPECT_THAT(directory.received<ChannelRequest>(), IsEmpty());
+}
+
 TEST_F(KavcClientTest, AStrangersAnswerAndAShortOneChangeNothing) {
   start();
   directory.goSilent();
