@@ -97,7 +97,7 @@ class KavClient final : public sigslot::has_slots {
   bool handleFrequentMedia(unpacker& in, uint16_t uri);
   void onAudioData(PAudioData_v2& message);
   void onAudioRexferRes(PAudioRexferRes_v2& message);
-  void deliverAudio(AudioDataBody& message, bool mendGap);
+  void deliverAudio(AudioDataBody& message);
   void onVideoData3(PVideoData3& message);
   void onVideoRexferRes(PVideoRexferRes_v3& message);
   template <class Layer>

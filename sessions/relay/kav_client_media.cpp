@@ -116,22 +116,22 @@ bool KavClient::handleFrequentMedia(unpacker& in, uint16_t uri) {
 void KavClient::onAudioData(PAudioData_v2& message) {
   if (!wantsAudio()) return;
   qos_.onAudioReceived();
-  deliverAudio(message, /*mendGap=*/true);
+  deliverAudio(message);
 }
 
-// An answer must not lead to a request. Answers arrive out of order, each would ask for dozens more, and so on.
+// Audio sent again tells nothing of the link's loss, but it shows a gap like any other.
 void KavClient::onAudioRexferRes(PAudioRexferRes_v2& message) {
-  if (wantsAudio()) deliverAudio(message, /*mendGap=*/false);
+  if (wantsAudio()) deliverAudio(message);
 }
 
-void KavClient::deliverAudio(AudioDataBody& message, bool mendGap) {
+void KavClient::deliverAudio(AudioDataBody& message) {
   audio_packet_t record = toRecord(message, {id_, lastReceive_});
   const auto self = watch();
   listener_.onAudioPacket(record);
   if (self.expired()) return;
 
   std::set<uint16_t> missing;
-  if (mendGap && listener_.peers().trackPacketSequence(record, lastAudioSeq_, missing)) {
+  if (listener_.peers().trackPacketSequence(record, lastAudioSeq_, missing)) {
     requestAudioRexfer(record.uid, std::move(missing));
   }
   lastAudioSeq_ = message.seq;

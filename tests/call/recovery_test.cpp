@@ -81,17 +81,27 @@ TEST_F(RecoveryTest, AudioThatIsMutedHereIsNotAskedFor) {
   EXPECT_EQ(relay().received<PAudioRexferReq_v2>().size(), 0);
 }
 
-TEST_F(RecoveryTest, AudioThatIsSentAgainLeadsToNoFurtherRequest) {
+// An answer is the latest audio of its link like any other: it is heard once, and a gap behind it is asked for.
+TEST_F(RecoveryTest, AudioThatIsSentAgainIsHeardOnceAndMovesTheSequenceOn) {
   meet();
+  bob.media().keepDeliveries();
   PAudioRexferRes_v2 answer;
   answer.uid = kAlice;
-  for (const uint16_t seq : {60000, 60040}) {
+  for (const uint16_t seq : {40, 60000, 60040}) {
     answer.seq = seq;
     relay().sendToUser(kBob, answer);
   }
   settle();
 
-  EXPECT_EQ(relay().received<PAudioRexferReq_v2>().size(), 0);
+  std::vector<uint16_t> heard;
+  for (const standin::Delivery& delivery : bob.media().deliveries()) heard.push_back(delivery.sequence);
+  EXPECT_THAT(heard, testing::ElementsAre(60000, 60040));
+
+  const auto requests = relay().received<PAudioRexferReq_v2>();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(requests[0].seqs.size(), 39);
+  EXPECT_EQ(*requests[0].seqs.begin(), 60001);
+  EXPECT_EQ(*requests[0].seqs.rbegin(), 60039);
 }
 
 // A gap that spans the wrap itself looks like a step backwards, and is not asked for.

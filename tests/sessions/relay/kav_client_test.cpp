@@ -175,6 +175,11 @@ TEST_F(RelaySessionTest, AsksForTheAudioThatItMissedAcrossTheWrap) {
   ASSERT_THAT(requests, SizeIs(1));
   EXPECT_EQ(requests[0].peer, kPeer);
   EXPECT_THAT(requests[0].seqs, ElementsAre(0, 0xFFFF));
+
+  // Audio that was sent again moves the sequence on as well.
+  relaySends(fromPeer<PAudioRexferRes_v2>(4));
+  ASSERT_THAT(relay(0).received<PAudioRexferReq_v2>(), SizeIs(2));
+  EXPECT_THAT(relay(0).received<PAudioRexferReq_v2>()[1].seqs, ElementsAre(2, 3));
 }
 
 TEST_F(RelaySessionTest, SendsAgainWhatTheCallHasKept) {
