@@ -311,6 +311,33 @@ TEST_F(RelayTest, ADyingSessionIsAlreadyOutOfTheListThatTheCallAsksAbout) {
   EXPECT_THAT(streaming, ElementsAre(1, 0, 0));
 }
 
+// A join takes a few milliseconds here: ask the directory, hear its answer, log in, hear the relay. It is ended at each
+// of them, by a leave and then the end of the call, or by the end of the call alone.
+TEST_F(RelayTest, ALeaveOrTheEndOfTheCallAtAnyMomentOfAJoinLeavesNothingBehind) {
+  service.directory().setLink({.delayMs = 2});
+  relay(0).setLink({.delayMs = 2});
+  for (int ms = 0; ms <= 10; ++ms) {
+    for (const bool leaves : {true, false}) {
+      SCOPED_TRACE(testing::Message() << ms << " ms, " << (leaves ? "leaving" : "released"));
+      controller.emplace(call, listener);
+      join();
+      advance(std::chrono::milliseconds(ms));
+      const bool wasIn = controller->isLoggedIn();
+      if (leaves) signals.leaveChannel.emit();
+      controller.reset();
+      settle();
+      const size_t heard = listener.states.size() + events.size();
+      advance(5ms);
+      if (wasIn) {
+        EXPECT_EQ(relay(0).userCount(), 0) << "a session that was in says goodbye";
+      }
+      advance(15s);
+      EXPECT_EQ(listener.states.size() + events.size(), heard) << "nothing of the call is left to speak";
+    }
+  }
+  EXPECT_THAT(listener.joins, SizeIs(testing::Ge(4))) << "some joins got as far as the relay";
+}
+
 TEST_F(RelayTest, QuitsWithoutAWordToTheCallThatIsDestroyingIt) {
   join();
   controller.reset();
