@@ -103,6 +103,27 @@ TEST(KernelNetwork, ADualStackLanBecomesIpv6OnlyAndThenLosesItsCable) {
   EXPECT_THAT(watcher.awaitChanges(), ElementsAre(Change{true, kNetworkLan, kNetworkUnknown}));
 }
 
+TEST(KernelNetwork, AnIpv6OnlyLanComesAndGoes) {
+  if (!runsInOwnNetwork()) return;
+  // Without a link-local address, the link has none at all once its global one is gone.
+  setKernelParameter("net/ipv6/conf/default/addr_gen_mode", "1");
+  addLink("lan");
+  Watcher watcher;
+
+  ip("address add 2001:db8::2/64 dev lan nodad");
+  ip("route add default via 2001:db8::1");
+  EXPECT_THAT(watcher.awaitChanges(), ElementsAre(Change{true, kNetworkUnknown, kNetworkLan}));
+  EXPECT_EQ(watcher.network().local_address(), "2001:db8::2");
+
+  ip("route del default via 2001:db8::1");
+  EXPECT_THAT(watcher.awaitChanges(), ElementsAre(Change{true, kNetworkLan, kNetworkUnknown}));
+  ip("route add default via 2001:db8::1");
+  EXPECT_THAT(watcher.awaitChanges(), ElementsAre(Change{true, kNetworkUnknown, kNetworkLan}));
+  ip("address del 2001:db8::2/64 dev lan");
+  EXPECT_THAT(watcher.awaitChanges(), ElementsAre(Change{true, kNetworkLan, kNetworkUnknown}));
+  EXPECT_EQ(watcher.network().ipv6, "");
+}
+
 TEST(KernelNetwork, TheBestDefaultRouteChoosesTheAdapter) {
   if (!runsInOwnNetwork()) return;
   addLan("slow", "10.0.1", 600);

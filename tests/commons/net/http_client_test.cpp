@@ -155,6 +155,9 @@ TEST_F(HttpClientTest, FailsFromTheLoopWhenTheServerIsOutOfReach) {
     EXPECT_THAT(awaitResults(), ElementsAre(kErrNetworkDown)) << host;
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A reset, no route and no such name; a refused connection comes back as an answer without a status.
+  EXPECT_EQ(log.count(LogLevel::error, "some request failed - no idea which one though!"), 3);
+  EXPECT_EQ(log.count(LogLevel::error, "socket error = "), 3);
 }
 
 TEST_F(HttpClientTest, RefusesAUrlThatItCannotFetch) {
@@ -182,6 +185,7 @@ TEST_F(HttpClientTest, GivesEachRequestTenRedirects) {
   get(url());
   for (int i = 0; i < 11; ++i) serve(redirect("301 Moved", url()));
   EXPECT_THAT(awaitResults(), ElementsAre(kErrNetworkDown));
+  EXPECT_FALSE(peer.hasCaller());
 
   client->request();
   for (int i = 0; i < 10; ++i) serve(redirect("301 Moved", url()));

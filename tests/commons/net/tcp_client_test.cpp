@@ -107,6 +107,7 @@ TEST_F(TcpClientTest, SendsOnlyWhileConnectedAndOnlyWhatFits) {
   ASSERT_TRUE(client->connect());
   EXPECT_EQ(client->send_message(PNote("early")), -kErrNetworkDown);
   EXPECT_TRUE(client->connect());
+  EXPECT_EQ(log.count(LogLevel::info, "ignore tcp_client connect @ status 1"), 1);
   peer.accept();
   hear(1);
   EXPECT_FALSE(peer.hasCaller());
@@ -168,6 +169,7 @@ TEST_F(TcpClientTest, StaysAsItIsWithoutTheTimeOutOrOnceClosed) {
   advance(1min);
   EXPECT_TRUE(client->is_closed());
   EXPECT_FALSE(peer.hasCaller());
+  EXPECT_GT(log.count(LogLevel::info, "TCP connection to " + client->server_text() + " stopped"), 1);
 }
 
 TEST_F(TcpClientTest, ClosingInsideAPacketDropsThoseBehindIt) {

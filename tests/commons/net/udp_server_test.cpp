@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include <event2/event.h>
 #include <gmock/gmock.h>
 
+#include "commons/lifetime/c_handle.h"
 #include "sorvan/error_code.h"
 #include "tests/commons/net/socket_helpers.h"
 #include "tests/support/log_capture.h"
@@ -23,17 +25,20 @@ class UdpServerTest : public testing::Test {
     address = ip::to_address("127.0.0.1", server->local_port());
   }
 
+  int serverDescriptor() const {
+    for (int descriptor = 0; descriptor < kDescriptorsToSearch; ++descriptor) {
+      ip::sockaddr_t local;
+      socklen_t length = sizeof local;
+      if (getsockname(descriptor, &local.any, &length) == 0 && local.port() == server->local_port()) return descriptor;
+    }
+    return -1;
+  }
+
   // Makes the kernel report an error on the server's socket, as it does only for a socket that is connected.
   void provokeReceiveError() {
     sender.close();
     const auto nobody = ip::to_address("127.0.0.1", 1);
-    for (int descriptor = 0; descriptor < kDescriptorsToSearch; ++descriptor) {
-      ip::sockaddr_t local;
-      socklen_t length = sizeof local;
-      if (getsockname(descriptor, &local.any, &length) == 0 && local.port() == server->local_port()) {
-        ASSERT_EQ(connect(descriptor, &nobody.any, nobody.length()), 0);
-      }
-    }
+    ASSERT_EQ(connect(serverDescriptor(), &nobody.any, nobody.length()), 0);
     server->send_message(nobody, PNote("anyone?"));
     ASSERT_TRUE(runUntil([&] { return log.count(LogLevel::warning, "failed to receive data on udp") > 0; }));
   }
@@ -139,6 +144,26 @@ TEST_F(UdpServerTest, AReceiveErrorClosesTheSocket) {
   open({});
   provokeReceiveError();
   EXPECT_FALSE(server->is_open());
+}
+
+// As when the kernel drops a datagram with a bad checksum only once it is asked for it.
+TEST_F(UdpServerTest, FindingNothingToReadIsNoError) {
+  open([](auto&, auto&, auto&, auto, auto) { ADD_FAILURE() << "the datagram was not taken first"; });
+  // Added after the server's own event, this one is told first of the same datagram.
+  bool taken = false;
+  const auto take = [](evutil_socket_t descriptor, short, void* flag) {
+    std::array<char, 64> datagram;
+    *static_cast<bool*>(flag) = recv(descriptor, datagram.data(), datagram.size(), 0) > 0;
+  };
+  const c_handle<event, event_free> thief(event_new(loop.base(), serverDescriptor(), EV_READ, take, &taken));
+  ASSERT_EQ(event_add(thief.get(), nullptr), 0);
+
+  sender.send_message(address, PNote("taken"));
+  settle();
+
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(server->is_open());
+  EXPECT_EQ(log.count(LogLevel::warning, "failed to receive data"), 0);
 }
 
 TEST_F(UdpServerTest, AnErrorHandlerDecidesAboutTheSocket) {
