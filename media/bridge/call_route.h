@@ -39,6 +39,9 @@ class CurrentRoute {
     return route_;
   }
 
+  // The same, for a look on the worker: since no other thread changes the route, it needs neither the lock nor a hold.
+  const CallRoute* onWorker() const { return route_.get(); }
+
  private:
   void replace(std::shared_ptr<CallRoute> route) {
     if (route_) route_->sink = nullptr;

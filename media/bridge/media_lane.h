@@ -48,9 +48,10 @@ class MediaLane {
   // The stage is passed whether or not the thread runs.
   template <class Packet>
   void receive(Packet& packet, auto deliver) {
-    auto route = route_.get();
-    if (!thread_ && !(route && route->stage)) return deliver(packet);
+    const CallRoute* current = route_.onWorker();
+    if (!thread_ && !(current && current->stage)) return deliver(packet);
 
+    auto route = route_.get();
     std::string payload = std::exchange(packet.payload, {});
     Packet taken = packet;
     taken.payload = std::move(payload);
