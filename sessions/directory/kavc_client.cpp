@@ -55,7 +55,7 @@ KavcClient::KavcClient(CallContext& call, const Signals& signals)
   findServers();
 
   if (auto* signal = signals.joinChannel) signal->connect(this, &KavcClient::onJoinChannel);
-  if (auto* signal = signals.createChannelAgain) signal->connect(this, &KavcClient::repeatJob);
+  if (auto* signal = signals.createChannelAgain) signal->connect(this, &KavcClient::onCreateChannel);
   if (auto* signal = signals.requestKavList) signal->connect(this, &KavcClient::onRequestKavList);
   if (auto* signal = signals.networkChanged) signal->connect(this, &KavcClient::onNetworkChanged);
 
@@ -111,7 +111,11 @@ void KavcClient::onNetworkChanged(bool ipv6OnlyChanged, int32_t /*oldType*/, int
     tcpLink_.drop();
   }
   if (running_) return;
-  if (job_ == Job::createChannel ? repeatsChannel_ : repeatsRelayList_) repeatJob();
+  if (job_ == Job::createChannel) {
+    if (repeatsChannel_) onCreateChannel();
+  } else if (repeatsRelayList_) {
+    onRequestKavList();
+  }
 }
 
 void KavcClient::onRenewKey(const std::string& key) {
@@ -130,7 +134,8 @@ void KavcClient::startJob(Job job) {
   askServers(job);
 }
 
-void KavcClient::repeatJob() {
+void KavcClient::onCreateChannel() {
+  // An echo test has no channel to create: it has used up its relays, and asks for another list.
   if (job_ == Job::relayList) return startJob(job_);
   // A channel's answers are counted and timed from the join, however often it is looked up.
   running_ = true;

@@ -51,12 +51,13 @@ class KavcClient final : public sigslot::has_slots {
   void onHostResolved(int error, const std::vector<std::string>& addresses);
 
   void onJoinChannel(const CmdJoinChannel& command);
+  // The call found no relay left to try.
+  void onCreateChannel();
   void onRequestKavList();
   void onNetworkChanged(bool ipv6OnlyChanged, int32_t oldType, int32_t newType);
   void onRenewKey(const std::string& key);
 
   void startJob(Job job);
-  void repeatJob();
   void onJobTimer(Job job);
   void askServers(Job job);
   bool canAsk(Job job) const;
