@@ -1,6 +1,7 @@
 #include "commons/net/tcp_client.h"
 
 #include <array>
+#include <utility>
 
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
@@ -64,6 +65,7 @@ bool tcp_client::connect() {
 
 void tcp_client::close() {
   stopped_ = true;
+  stop_logged_ = false;
   drop_connection();
 }
 
@@ -172,7 +174,7 @@ void tcp_client::on_timer() {
   // Read again: the listener may have reconnected, and `last_activity_` must not lie ahead of it.
   const uint32_t now = tick_seconds();
   if (stopped_) {
-    log(LogLevel::info, "TCP connection to %s stopped", server_text().c_str());
+    if (!std::exchange(stop_logged_, true)) log(LogLevel::info, "TCP connection to %s stopped", server_text().c_str());
   } else if (timeout_enabled_ && now - last_activity_ > kTimeoutSeconds) {
     on_timeout(now);
   }

@@ -83,6 +83,7 @@ class tcp_client final : public connect_listener, public tcp_listener {
   bufferevent* connection_ = nullptr;
   Status status_ = Status::idle;
   bool stopped_ = true;
+  bool stop_logged_ = false;  // so that a client left closed for hours does not fill the size-limited log
   // In seconds of the tick.
   uint32_t last_activity_ = 0;
   uint32_t last_keep_alive_ = 0;

@@ -169,7 +169,13 @@ TEST_F(TcpClientTest, StaysAsItIsWithoutTheTimeOutOrOnceClosed) {
   advance(1min);
   EXPECT_TRUE(client->is_closed());
   EXPECT_FALSE(peer.hasCaller());
-  EXPECT_GT(log.count(LogLevel::info, "TCP connection to " + client->server_text() + " stopped"), 1);
+  const std::string stopped = "TCP connection to " + client->server_text() + " stopped";
+  EXPECT_EQ(log.count(LogLevel::info, stopped), 1);
+
+  ASSERT_TRUE(client->connect());
+  client->close();
+  advance(1min);
+  EXPECT_EQ(log.count(LogLevel::info, stopped), 2);
 }
 
 TEST_F(TcpClientTest, ClosingInsideAPacketDropsThoseBehindIt) {
