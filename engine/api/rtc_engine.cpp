@@ -196,7 +196,7 @@ int RtcEngine::setVideoCanvas(const VideoCanvas& canvas) {
 }
 
 int RtcEngine::setParameters(const char* parameters) {
-  if (is_null_or_empty(parameters)) return -kErrInvalidArgument;
+  if (parameters == nullptr) return -kErrInvalidArgument;
   return whileRunning([&](auto& running) { return running.commands().setParameters(parameters); });
 }
 

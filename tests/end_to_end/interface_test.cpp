@@ -54,6 +54,7 @@ TEST_F(InterfaceTest, BeforeInitializationOnlyWhatNeedsNoEngineWorks) {
                                     engine->registerPacketObserver(nullptr),
                                     engine->setEncryptionSecret(nullptr),
                                     engine->setParameters("{}"),
+                                    engine->setParameters(""),
                                     engine->getParameters("[]", json),
                                     engine->setProfile("{}", true),
                                     engine->getProfile(json),
