@@ -1,4 +1,5 @@
 // The half of CallContext that parameters drive: its sinks, and the keys that are operations.
+#include <cmath>
 #include <utility>
 
 #include "commons/log/log_service.h"
@@ -24,10 +25,16 @@ int setLogFile(const JsonWrapper& value) {
   return kOk;
 }
 
+// A mask is bits, so -1 asks for every level rather than for none: the number's low 32 bits are the mask.
+uint32_t lowBits(double number) {
+  constexpr double kWrap = 4294967296.0;
+  const double wrapped = std::fmod(std::trunc(number), kWrap);
+  return static_cast<uint32_t>(wrapped < 0 ? wrapped + kWrap : wrapped);
+}
+
 int setLogFilter(const JsonWrapper& value) {
-  uint32_t filter = 0;
-  if (!fromJson(value, filter)) return -kErrInvalidArgument;
-  set_log_filter(filter);
+  if (!value.isNumber()) return -kErrInvalidArgument;
+  set_log_filter(lowBits(value.getDoubleValue(0)));
   return kOk;
 }
 

@@ -221,6 +221,20 @@ TEST_F(CallContextTest, AppliesTheConfigurationFileQuietly) {
   EXPECT_THAT(events.take(), IsEmpty());
 }
 
+TEST_F(CallContextTest, TakesTheLowBitsOfALogFilter) {
+  const struct {
+    const char* number;
+    uint32_t filter;
+  } cases[] = {
+      {"-1", 0xFFFFFFFF}, {"4294967295", 0xFFFFFFFF}, {"4294967311", 0x0F}, {"2063", 0x80F}, {"-2", 0xFFFFFFFE}};
+  for (const auto& each : cases) {
+    setParameters(std::string(R"({"rtc.log_filter":)") + each.number + '}');
+    EXPECT_EQ(log_filter.load(), each.filter) << each.number;
+  }
+  setParameters(R"({"rtc.log_filter":"15"})");
+  EXPECT_EQ(log_filter.load(), 0xFFFFFFFE);
+}
+
 TEST_F(CallContextTest, TheServersClockRunsOnFromItsLastAnswer) {
   call().setServerTime(1000, tick_ms());
   join();
