@@ -107,7 +107,11 @@ void CallContext::startCall(CallState mode, const CmdJoinChannel* command) {
   }
   state_ = mode;
   hasJoinCommand_ = command != nullptr;
-  if (command != nullptr) beginSession(*command);
+  if (command != nullptr) {
+    beginSession(*command);
+  } else {
+    setJoinTime(tick_ms());  // an echo test has no join command: its elapsed times count from its start
+  }
   addRefMediaEngine();
   peerManager_ = std::make_unique<PeerManager>(*this);
   callManager_ = std::make_unique<CallManager>(*this, *mediaEngine_, *peerManager_);

@@ -91,6 +91,14 @@ TEST_F(CallContextTest, RefusesWhatItsStateDoesNotAllow) {
   EXPECT_EQ(logs.count("***ECHO TEST END"), 1);
 }
 
+TEST_F(CallContextTest, AnEchoTestIsJoinedInTheTimeSinceItStarted) {
+  advance(24h);
+  ASSERT_EQ(call().startEchoTest(), kOk);
+  advance(250ms);
+  call().signals().linkJoined.emit(0);
+  EXPECT_EQ(events.count(Event::joinChannelSuccess, "", 0, 250), 1);
+}
+
 TEST_F(CallContextTest, ItsDestructionLeavesTheCallAndTheRegistry) {
   join();
   stopService();
