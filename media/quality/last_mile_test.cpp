@@ -89,6 +89,7 @@ void LastMileTest::sendPing() {
 
 void LastMileTest::onPong(const PPongET& pong) {
   const uint64_t now = tick_ms();
+  lastEchoAt_ = now;
   echoes_.add(pong.seq, pong.ts, now, /*payloadSize=*/0);
   log(LogLevel::debug, "[nettest] recv pong packet:%u ts:%u now:%" PRIu64, pong.seq, pong.ts, now);
 }
@@ -100,8 +101,18 @@ void LastMileTest::onReportTimer() {
     return;
   }
 
+  const uint64_t now = tick_ms();
+  // A server that has answered and then falls silent is down, not as good as it was when last heard. Its returning
+  // echoes start afresh, rather than in a window that spans the silence.
+  if (lastEchoAt_ && now - *lastEchoAt_ >= kWindowMs) {
+    echoes_.reset();
+    loss_ = kLossAll;
+    report(kQualityDown);
+    return;
+  }
+
   simple_receive_stat_data stat;
-  if (!echoes_.calculate(tick_ms(), kWindowMs, stat)) return;
+  if (!echoes_.calculate(now, kWindowMs, stat)) return;
   loss_ = stat.lateLost;
   report(grade(stat.lateLost, stat.j95));
   log(LogLevel::debug, "ontimer for report quality:%d, lost:%u jitter:%u delay:%u", quality_, stat.lateLost, stat.j95,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "commons/net/udp_server.h"
@@ -24,6 +25,7 @@ struct RelayAddress;
 class LastMileTest final : public sigslot::has_slots {
  public:
   static constexpr int32_t kLossUnknown = -1;
+  static constexpr int32_t kLossAll = 100;
 
   explicit LastMileTest(CallContext& call);
   ~LastMileTest() override;
@@ -51,6 +53,7 @@ class LastMileTest final : public sigslot::has_slots {
   std::unique_ptr<KavcClient> directory_;
   ReceiveStat echoes_;
   ip::sockaddr_t server_;
+  std::optional<uint64_t> lastEchoAt_;  // by tick_ms()
   uint16_t nextSeq_ = 0;
   Quality quality_ = kQualityUnknown;
   int32_t loss_ = kLossUnknown;

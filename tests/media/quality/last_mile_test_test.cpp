@@ -93,6 +93,22 @@ TEST_F(LastMile, AJitteryLinkIsPoorThoughNothingIsLost) {
   EXPECT_LE(engine.call().lastCall().lastmileLoss, 10);
 }
 
+TEST_F(LastMile, AServerThatFallsSilentIsDownUntilItAnswersAgain) {
+  enable();
+  advance(10s);
+  relay.goSilent();
+  EXPECT_THAT(reportsDuring(10s), ElementsAre(kQualityDown, kQualityDown));
+
+  relay.recover();
+  EXPECT_THAT(reportsDuring(20s), AllOf(Not(IsEmpty()), Each(kQualityExcellent)));
+
+  relay.goSilent();
+  EXPECT_THAT(reportsDuring(5s), ElementsAre(kQualityDown));
+  disable();
+  EXPECT_EQ(engine.call().lastCall().lastmileQuality, kQualityDown);
+  EXPECT_EQ(engine.call().lastCall().lastmileLoss, 100);
+}
+
 TEST_F(LastMile, WithoutADirectoryItIsDownOnceAndThenWaits) {
   service.directory().goSilent();
   enable();
