@@ -19,6 +19,15 @@ using testing::SizeIs;
 // Above what a signed 32-bit field holds.
 constexpr uint32_t kPeer = 0xF0000001;
 
+// The ids of the counters, in the order in which a counter report lists them.
+std::vector<int32_t> counterIds() {
+  std::vector<int32_t> ids;
+  for (const auto& [first, last] : {std::pair(1, 16), {18, 41}, {43, 82}, {101, 108}, {117, 121}, {126, 133}}) {
+    for (int32_t id = first; id <= last; ++id) ids.push_back(id);
+  }
+  return ids;
+}
+
 network_info_t networkOf(NetworkType type) {
   return {.ipv4 = "127.0.0.9", .type = type, .subtype = 101, .level = 4, .rssi = -60, .ssid = "home", .bssid = "0a:1b"};
 }
@@ -250,10 +259,20 @@ TEST_F(CallReporterTest, TheCountersFillTheIdsThatOtherFiguresLeaveFree) {
   for (size_t each = 0; each < kCounterCount; ++each) reporter->setCounter(static_cast<Counter>(each), 1);
 
   Figures expected;
-  for (const auto& [first, last] : {std::pair(1, 16), {18, 41}, {43, 82}, {101, 108}, {117, 121}, {126, 133}}) {
-    for (int32_t id = first; id <= last; ++id) expected[id] = 1;
-  }
+  for (const int32_t id : counterIds()) expected[id] = 1;
   EXPECT_EQ(push(), expected);
+}
+
+TEST_F(CallReporterTest, ListsTheCountersByIdAndTheCountedErrorsAfterThem) {
+  for (size_t each = 0; each < kCounterCount; ++each) reporter->setCounter(static_cast<Counter>(each), 1);
+  for (const int32_t code : {1012, 1003}) reporter->countError(code);
+  reporter->reportCounters();
+
+  std::vector<int32_t> ids;
+  for (const auto& item : only(1000, &ReportItem::kavsdkCounter).items) ids.push_back(item.id);
+  std::vector<int32_t> expected = counterIds();
+  expected.insert(expected.end(), {17, 17});
+  EXPECT_EQ(ids, expected);
 }
 
 TEST_F(CallReporterTest, On2GReportsOnlyTheVitalCountersAndOnlyTheirChanges) {
