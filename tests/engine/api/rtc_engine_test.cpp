@@ -91,6 +91,12 @@ TEST_F(RtcEngineTest, TellsTheLogOfEachCallWithItsArguments) {
     EXPECT_EQ(callsToTheApi(log.lines(LogLevel::info)), std::vector<std::string>{each.line});
     EXPECT_EQ(callsToTheApi(log.lines()).size(), 1) << each.line << " is written at another level as well";
   }
+
+  // The one refusal that is logged, as an error.
+  log.clear();
+  EXPECT_EQ(engine.reportCallProblem("", "lost"), -kErrInvalidArgument);
+  EXPECT_EQ(callsToTheApi(log.lines()), std::vector<std::string>{"API call failed rate() due to callId is invalid"});
+  EXPECT_EQ(log.count(LogLevel::error, "API call failed rate()"), 1);
 }
 
 }  // namespace
