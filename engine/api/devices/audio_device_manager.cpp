@@ -39,7 +39,7 @@ int AudioDeviceManager::stopPlaybackDeviceTest() {
 }
 
 int AudioDeviceManager::startRecordingDeviceTest(int indicationIntervalMs) {
-  return parameters_.setInt("che.audio.test.start_recording_device", indicationIntervalMs);
+  return parameters_.setInt(keys::kStartRecordingTest, indicationIntervalMs);
 }
 
 int AudioDeviceManager::stopRecordingDeviceTest() {

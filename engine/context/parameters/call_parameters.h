@@ -19,7 +19,7 @@ inline constexpr int32_t kDefaultMinPlayoutDelayMs = 100;
 struct AudioParameters {
   ParameterRegistry& registry;
 
-  ParameterHelperWithSink<bool> muteMe{registry, "rtc.audio.mute_me", false};
+  ParameterHelperWithSink<bool> muteMe{registry, keys::kAudioMuteMe, false};
   ParameterHelperWithSink<bool> mutePeers{registry, "rtc.audio.mute_peers", false};
   TriggerParameterHelperWithSink<JsonWrapper> mutePeer{registry, "rtc.audio.mute_peer"};  // {"uid": 7, "mute": true}
   ParameterHelper<std::string> codec{registry, "rtc.audio.codec"};
@@ -33,10 +33,10 @@ struct AudioParameters {
 struct VideoParameters {
   ParameterRegistry& registry;
 
-  ParameterHelperWithSink<bool> muteMe{registry, "rtc.video.mute_me", false};
+  ParameterHelperWithSink<bool> muteMe{registry, keys::kVideoMuteMe, false};
   ParameterHelperWithSink<bool> mutePeers{registry, "rtc.video.mute_peers", false};
   TriggerParameterHelperWithSink<JsonWrapper> mutePeer{registry, "rtc.video.mute_peer"};  // {"uid": 7, "mute": true}
-  ParameterHelperWithSink<bool> capture{registry, "rtc.video.capture", true};
+  ParameterHelperWithSink<bool> capture{registry, keys::kVideoCapture, true};
   ParameterHelperWithSink<bool> enabled{registry, keys::kVideoEnabled, false};
   ParameterHelperWithSink<bool> preview{registry, keys::kVideoPreview, false};
   ParameterHelper<int32_t> bitrateLimit{registry, "rtc.video.bitrate_limit", -1};

@@ -3,6 +3,9 @@
 
 namespace sorvan::keys {
 
+inline constexpr char kAudioMuteMe[] = "rtc.audio.mute_me";
+inline constexpr char kVideoMuteMe[] = "rtc.video.mute_me";
+inline constexpr char kVideoCapture[] = "rtc.video.capture";
 inline constexpr char kChannelProfile[] = "rtc.channel_profile";
 inline constexpr char kLastmileTest[] = "rtc.lastmile_test";
 inline constexpr char kTransportVendorMessage[] = "rtc.transport_vendor_message";
@@ -25,5 +28,7 @@ inline constexpr char kDelRefMediaEngine[] = "rtc.delref_media_engine";
 
 // Names a file for the media library to play.
 inline constexpr char kStartPlaybackTest[] = "che.audio.test.start_playback_device";
+// Opens the microphone to show its level, at the interval of milliseconds that it is given.
+inline constexpr char kStartRecordingTest[] = "che.audio.test.start_recording_device";
 
 }  // namespace sorvan::keys
