@@ -9,6 +9,8 @@
 #include "engine/context/events/rtc_engine_notification.h"
 #include "engine/context/parameters/parameter_keys.h"
 #include "sorvan/error_code.h"
+#include "sorvan/media/media_keys.h"
+#include "sorvan/rtc_engine.h"
 
 namespace sorvan {
 namespace {
@@ -17,11 +19,53 @@ constexpr const char* kSecretKeys[] = {keys::kMasterKey, keys::kRenewDynamicKey,
                                        keys::kStopRecordingService};
 
 // Policies and relay commands are not authenticated, so whoever is on the path could choose these.
-constexpr const char* kLocalOnlyKeys[] = {keys::kLogFile, keys::kMasterKey, keys::kStartPlaybackTest};
+constexpr const char* kLocalOnlyKeys[] = {keys::kLogFile, keys::kMasterKey, keys::kStartPlaybackTest,
+                                          keys::kStartRecordingTest};
+
+// Values as their handlers read them: a boolean, or a number by its integer part, which is what a media library is
+// handed. No text, null, array or object reads as either.
+bool readsTrue(const JsonWrapper& value) {
+  return value.isBoolean() ? value.getBooleanValue(false) : value.isNumber() && value.getIntValue(0) != 0;
+}
+
+bool readsFalse(const JsonWrapper& value) {
+  return value.isBoolean() ? !value.getBooleanValue(true) : value.isNumber() && value.getIntValue(0) == 0;
+}
+
+bool readsAudience(const JsonWrapper& value) {
+  return value.isNumber() && value.getIntValue(0) == kChannelProfileAudience;
+}
+
+// A key that turns the local microphone or camera, or what they send, on or off, and the test of a value that leaves
+// it off.
+struct LocalMediaSwitch {
+  const char* key;
+  bool (*leavesOff)(const JsonWrapper& value);
+};
+
+// The network may turn these off, never on, or whoever is on its path would hear or see the user. Only a value that
+// plainly means off passes, so that no spelling which a handler might read as on slips through. A channel profile
+// other than the audience's unmutes the microphone and the camera.
+constexpr LocalMediaSwitch kLocalMediaSwitches[] = {
+    {keys::kAudioMuteMe, readsTrue},     {keys::kVideoMuteMe, readsTrue},       {keys::kVideoEnabled, readsFalse},
+    {keys::kVideoCapture, readsFalse},   {keys::kVideoPreview, readsFalse},     {media_key::kLocalCapture, readsFalse},
+    {media_key::kLocalSend, readsFalse}, {keys::kChannelProfile, readsAudience}};
 
 // JSON members are looked up without regard to case, so another spelling may well reach the same handler.
+bool isSameKey(const char* key, const char* other) { return strcasecmp(key, other) == 0; }
+
 bool isListed(const char* key, std::span<const char* const> list) {
-  return std::any_of(list.begin(), list.end(), [key](const char* listed) { return strcasecmp(key, listed) == 0; });
+  return std::any_of(list.begin(), list.end(), [key](const char* listed) { return isSameKey(key, listed); });
+}
+
+bool turnsLocalMediaOn(const char* key, const JsonWrapper& value) {
+  return std::any_of(
+      std::begin(kLocalMediaSwitches), std::end(kLocalMediaSwitches),
+      [&](const LocalMediaSwitch& listed) { return isSameKey(key, listed.key) && !listed.leavesOff(value); });
+}
+
+bool isLocalOnly(const std::string& key, const JsonWrapper& value) {
+  return isListed(key.c_str(), kLocalOnlyKeys) || turnsLocalMediaOn(key.c_str(), value);
 }
 
 bool keepsPending(ParameterSource source) {
@@ -68,7 +112,8 @@ void ParameterRegistry::setParameters(const JsonWrapper& parameters, ParameterSo
 }
 
 void ParameterRegistry::setMember(const std::string& key, const JsonWrapper& value, ParameterSource source) {
-  if (isNetwork(source) && isListed(key.c_str(), kLocalOnlyKeys)) {
+  // Before the value can wait in pending, so that it cannot come in later either.
+  if (isNetwork(source) && isLocalOnly(key, value)) {
     log(LogLevel::warning, "[rp] skipping %s, which cannot be set from the network", key.c_str());
     return;
   }

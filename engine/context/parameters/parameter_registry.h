@@ -14,7 +14,8 @@ class RtcEngineNotification;
 
 // Where a set of parameters comes from decides how it is treated:
 //
-//                        a refused key      the application hears   may name a file or the key
+//                        a refused key      the application hears   may name a file or the key, or turn the
+//                                                                   microphone or the camera on
 //   application          stays pending      of each result          yes
 //   applicationInCall    is reported        of each result          yes
 //   configFile           stays pending      nothing                 yes

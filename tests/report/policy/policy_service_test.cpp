@@ -231,5 +231,24 @@ TEST_F(PolicyServiceTest, CannotSetWhatIsBarredFromTheNetworkNorRecordOutsideACa
   }
 }
 
+TEST_F(PolicyServiceTest, MayMuteTheMicrophoneAndTheCameraButNeverTurnThemOn) {
+  server.publish(kGlobal, R"({"configVersion": 1, "rtc.audio.mute_me": true, "rtc.video.mute_me": true})");
+  start();
+  server.publish(kGlobal, R"({"configVersion": 2, "rtc.audio.mute_me": false, "rtc.video.mute_me": 0,
+                              "rtc.video.enabled": true, "rtc.video.preview": true, "rtc.channel_profile": 1,
+                              "che.video.local.capture": true, "che.audio.test.start_recording_device": 100,
+                              "rtc.kav_port": 2})");
+  const LogCapture log;
+  advance(kLifetime + 1s);
+
+  EXPECT_EQ(port(), "2");
+  const CallParameters& parameters = engine->call().parameters();
+  EXPECT_TRUE(parameters.audio.muteMe.value());
+  EXPECT_TRUE(parameters.video.muteMe.value());
+  EXPECT_FALSE(parameters.video.enabled.value());
+  EXPECT_FALSE(parameters.video.preview.value());
+  EXPECT_EQ(log.count(LogLevel::warning, "cannot be set from the network"), 7);
+}
+
 }  // namespace
 }  // namespace sorvan::test

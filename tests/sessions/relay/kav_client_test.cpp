@@ -258,5 +258,32 @@ TEST_F(RelaySessionTest, AppliesATestCommandAsComingFromTheNetwork) {
   EXPECT_EQ(call.parameters().session.masterKey.value(), "");
 }
 
+TEST_F(RelaySessionTest, ATestCommandMayMuteTheMicrophoneAndTheCameraButNeverTurnThemOn) {
+  constexpr char kOff[] = R"({"rtc.audio.mute_me":true,"rtc.video.mute_me":true,"rtc.video.enabled":false})";
+  constexpr char kOn[] = R"({"rtc.audio.mute_me":false,"rtc.video.mute_me":false,"rtc.video.enabled":true})";
+  struct Case {
+    const char* before;
+    const char* command;
+    int refused;
+  };
+  const Case cases[] = {
+      {kOff, R"({"rtc.audio.mute_me":false,"rtc.video.mute_me":0,"rtc.video.enabled":true})", 3},
+      {kOff, R"({"rtc.channel_profile":1,"che.video.local.capture":true,"che.video.local.send":true})", 3},
+      {kOn, kOff, 0},
+  };
+  join();
+  for (const auto& [before, command, refused] : cases) {
+    SCOPED_TRACE(command);
+    context.setParameters(before);
+    logged.clear();
+    relay(0).sendTestCommand(kUid, command);
+    settle();
+    EXPECT_EQ(logged.count(LogLevel::warning, "cannot be set from the network"), refused);
+    EXPECT_TRUE(call.parameters().audio.muteMe.value());
+    EXPECT_TRUE(call.parameters().video.muteMe.value());
+    EXPECT_FALSE(call.parameters().video.enabled.value());
+  }
+}
+
 }  // namespace
 }  // namespace sorvan::test

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "commons/util/format.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_context.h"
 
@@ -176,6 +177,77 @@ TEST_F(ParameterRegistryTest, TheNetworkCannotNameAFileOrTheKey) {
   prefixed.offered.clear();
   setParameters(parameters, ParameterSource::configFile);
   EXPECT_EQ(prefixed.offered.size(), 5);
+}
+
+// A member of a policy or a relay command, as its JSON text and as a handler is offered it.
+struct Member {
+  std::string json() const { return format(R"({"%s":%s})", key, value); }
+  std::string offered() const { return std::string(key) + '=' + value; }
+
+  const char* key;
+  const char* value;
+};
+
+// Each spelling of a value that would turn the microphone or the camera on, or start a test of a device.
+constexpr Member kTurnsOn[] = {
+    {"rtc.audio.mute_me", "false"},
+    {"rtc.audio.mute_me", "0"},
+    {"rtc.Audio.Mute_Me", R"("true")"},
+    {"rtc.video.mute_me", "0.5"},
+    {"rtc.video.mute_me", "null"},
+    {"rtc.video.enabled", "true"},
+    {"rtc.video.enabled", "-1"},
+    {"rtc.video.enabled", R"("false")"},
+    {"rtc.video.capture", "true"},
+    {"rtc.video.preview", "true"},
+    {"rtc.channel_profile", "0"},
+    {"rtc.channel_profile", "1"},
+    {"che.video.local.capture", "true"},
+    {"che.video.local.capture", "{}"},
+    {"che.Video.Local.Send", "1"},
+    {"che.audio.test.start_recording_device", "0"},
+    {"che.AUDIO.TEST.START_RECORDING_DEVICE", "100"},
+};
+
+// Values that leave them off, and keys that turn nothing on.
+constexpr Member kLeavesOff[] = {
+    {"rtc.audio.mute_me", "true"},      {"rtc.video.mute_me", "1"},
+    {"rtc.video.enabled", "false"},     {"rtc.video.enabled", "0.5"},
+    {"rtc.video.capture", "0"},         {"rtc.video.preview", "false"},
+    {"rtc.channel_profile", "2"},       {"che.video.local.capture", "false"},
+    {"che.Video.Local.Send", "0"},      {"che.audio.test.stop_recording_device", "true"},
+    {"che.video.local.render", "true"}, {"rtc.audio.mute_peers", "false"},
+};
+
+TEST_F(ParameterRegistryTest, TheNetworkMayTurnTheMicrophoneAndTheCameraOffButNeverOn) {
+  registry.registerPrefix("che.", &prefixed);
+  registry.registerPrefix("rtc.", &prefixed);
+  std::vector<std::string> leftOff;
+  for (const Member& member : kLeavesOff) leftOff.push_back(member.offered());
+
+  for (const ParameterSource source : {ParameterSource::policy, ParameterSource::relay}) {
+    prefixed.offered.clear();
+    for (const Member& member : kTurnsOn) setParameters(member.json(), source);
+    for (const Member& member : kLeavesOff) setParameters(member.json(), source);
+    EXPECT_EQ(prefixed.offered, leftOff);
+  }
+  EXPECT_EQ(logs.count(LogLevel::warning, "cannot be set from the network"), 2 * std::ssize(kTurnsOn));
+
+  prefixed.offered.clear();
+  for (const ParameterSource source : {ParameterSource::application, ParameterSource::configFile}) {
+    for (const Member& member : kTurnsOn) setParameters(member.json(), source);
+  }
+  EXPECT_EQ(prefixed.offered.size(), 2 * std::size(kTurnsOn));
+}
+
+TEST_F(ParameterRegistryTest, WhatTheNetworkMayNotTurnOnNeverWaitsForAHandler) {
+  setParameters(R"({"rtc.audio.mute_me":true})");
+  setParameters(R"({"rtc.audio.mute_me":false,"che.video.local.capture":true,"che.video.local.send":false})",
+                ParameterSource::policy);
+  registry.registerPrefix("rtc.", &prefixed);
+  registry.registerPrefix("che.", &prefixed);
+
+  EXPECT_THAT(prefixed.offered, ElementsAre("rtc.audio.mute_me=true", "che.video.local.send=false"));
 }
 
 }  // namespace
