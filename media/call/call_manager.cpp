@@ -20,12 +20,13 @@
 namespace sorvan {
 namespace {
 
-std::shared_ptr<IPacketObserverFilter> createPacketStage(CallContext& call) {
+std::shared_ptr<IPacketObserverFilter> createPacketStage(CallContext& call, PeerManager& peers) {
   if (!call.isInCall()) return nullptr;
   if (IPacketObserver* observer = call.context().packetObserver()) {
     return std::make_shared<PacketObserverFilter>(*observer);
   }
   if (call.parameters().session.masterKey.value().empty()) return nullptr;
+  peers.setPayloadsSealed(true);
   return std::make_shared<PacketEncryption>(call);
 }
 
@@ -50,7 +51,7 @@ CallManager::CallManager(CallContext& call, MediaEngine& mediaEngine, PeerManage
       controlReceiver_(call, mediaEngine, peers, router_, controlSender_),
       billing_(call, links_.relays(), peers),
       linkState_(call, [this] { onHeartbeat(); }),
-      packetStage_(createPacketStage(call)) {
+      packetStage_(createPacketStage(call, peers)) {
   call.context().getNetworkMonitor().connect(this, &CallManager::onNetworkChanged);
   peers_.setRetransmissionRequester(std::bind_front(&CallManager::requestVideoRetransmission, this));
   if (call.isInCall()) startAdapting();

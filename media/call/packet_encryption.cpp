@@ -65,7 +65,7 @@ PacketEncryption::PacketEncryption(const CallContext& context) : facts_(context)
 PacketEncryption::~PacketEncryption() { crypto_cleanup(); }
 
 int PacketEncryption::filter(audio_packet_t& packet) {
-  return packet.regular != 0 ? transform(packet, sentAudio, receivedAudio) : kPassPacket;
+  return seals(packet) ? transform(packet, sentAudio, receivedAudio) : kPassPacket;
 }
 
 int PacketEncryption::filter(video_packet_t& packet) { return transform(packet, sentVideo, receivedVideo); }
@@ -133,6 +133,13 @@ bool PacketEncryption::decrypt(media_packet_t& packet, uint32_t serverSeconds) c
         header.length, header.length, size, header.sum, sum);
   }
   return sum == header.sum;
+}
+
+size_t PacketEncryption::plainSize(std::string_view sealed) {
+  if (sealed.size() < sizeof(Header)) return sealed.size();
+  Header header{};
+  std::memcpy(&header, sealed.data(), sizeof header);
+  return header.swapped().length;
 }
 
 }  // namespace sorvan

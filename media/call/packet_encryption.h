@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "commons/crypto/crypto.h"
 #include "media/packets/packet_observer_filter.h"
@@ -21,9 +23,16 @@ class PacketEncryption final : public IPacketObserverFilter {
   explicit PacketEncryption(const CallContext& context);
   ~PacketEncryption() override;
 
-  // Audio that travels inside a broadcast packet stays in the clear.
   int filter(audio_packet_t& packet) override;
   int filter(video_packet_t& packet) override;
+
+  // Whether it seals packets of that kind. Audio that travels inside a broadcast packet stays in the clear.
+  static bool seals(const audio_packet_t& packet) { return packet.regular != 0; }
+  static bool seals(const video_packet_t& /*packet*/) { return true; }
+
+  // The size of the payload inside a sealed one, as the sender's media library made it. A payload too short to say is
+  // taken as it is.
+  static size_t plainSize(std::string_view sealed);
 
  private:
   int transform(media_packet_t& packet, PacketTimeCounter& sent, PacketTimeCounter& received) const;

@@ -3,13 +3,23 @@
 #include "commons/log/log.h"
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
+#include "media/call/packet_encryption.h"
 #include "media/packets/packet_filter.h"
 #include "media/packets/video_billing.h"
 
 namespace sorvan {
+namespace {
 
-Peer::Peer(CallContext& context, uint32_t uid, VideoStream::Listener& listener)
-    : context_(context), uid_(uid), audioStat_(context), videoStat_(context) {
+// The statistics judge a payload as the sender's media library made it, and the encryption opens it only after us.
+uint32_t madeSize(const auto& packet, bool payloadsSealed) {
+  const bool isSealed = payloadsSealed && PacketEncryption::seals(packet);
+  return static_cast<uint32_t>(isSealed ? PacketEncryption::plainSize(packet.payload) : packet.payload.size());
+}
+
+}  // namespace
+
+Peer::Peer(CallContext& context, uint32_t uid, VideoStream::Listener& listener, bool payloadsSealed)
+    : context_(context), uid_(uid), payloadsSealed_(payloadsSealed), audioStat_(context), videoStat_(context) {
   if (context.isLiveBroadcasting()) videoStream_.emplace(context.context().eventEngine(), uid, listener);
   if (context.parameters().connection.transportVendorMessage.value()) vendorTracker_.emplace();
 }
@@ -19,7 +29,7 @@ int Peer::filter(const audio_packet_t& packet) {
   if (state_.has(PeerFlag::audioMutedHere)) return kConsumePacket;
 
   const int result = audioTracker_.record(packet);
-  if (result == kPassPacket) audioStat_.add(packet);
+  if (result == kPassPacket) audioStat_.add(packet, madeSize(packet, payloadsSealed_));
   return result;
 }
 
@@ -31,7 +41,7 @@ int Peer::filter(const video_packet_t& packet) {
   if (state_.has(PeerFlag::videoMutedHere)) return kConsumePacket;
 
   const int result = videoStream_ ? videoStream_->onPacket(packet) : videoTracker_.record(packet);
-  if (result == kPassPacket) videoStat_.add(packet);
+  if (result == kPassPacket) videoStat_.add(packet, madeSize(packet, payloadsSealed_));
   return result;
 }
 

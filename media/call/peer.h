@@ -18,7 +18,8 @@ struct PeerVideoState;
 // One remote user, from their first packet until they go offline.
 class Peer {
  public:
-  Peer(CallContext& context, uint32_t uid, VideoStream::Listener& listener);
+  // `payloadsSealed`: whether the call's encryption seals the user's audio and video.
+  Peer(CallContext& context, uint32_t uid, VideoStream::Listener& listener, bool payloadsSealed);
 
   // The user's stage of each receive chain. Even a packet that it consumes is a sign of life.
   int filter(const audio_packet_t& packet);
@@ -57,6 +58,7 @@ class Peer {
 
   CallContext& context_;
   const uint32_t uid_;
+  const bool payloadsSealed_;
   PeerState state_;
   uint8_t receivedStream_ = kVideoStreamHigh;
   uint64_t lastReceive_ = 0;

@@ -57,7 +57,7 @@ Peer* PeerManager::admit(const media_packet_t& packet) {
   if (Peer* known = find(uid)) return known;
 
   VideoStream::Listener& listener = *this;
-  Peer& peer = peers_.try_emplace(uid, context_, uid, listener).first->second;
+  Peer& peer = peers_.try_emplace(uid, context_, uid, listener, payloadsSealed_).first->second;
   if (const auto remembered = remembered_.extract(uid)) peer.state() = remembered.mapped();
   context_.signals().userJoined.emit(uid, ms_since(context_.joinTime()));
   return &peer;

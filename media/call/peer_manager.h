@@ -50,6 +50,9 @@ class PeerManager final : public AudioPacketFilter,
 
   // Who asks the relay for lost live video. It is called only from a timer, and may be empty.
   void setRetransmissionRequester(RetransmissionRequester requester) { requester_ = std::move(requester); }
+  // Whether the call's encryption seals what the users send. It opens their packets only after this has seen them.
+  // Before the first packet.
+  void setPayloadsSealed(bool sealed) { payloadsSealed_ = sealed; }
 
   // These consume duplicates, what the application has muted, and packets without a sender.
   int filter(audio_packet_t& packet) override;
@@ -105,6 +108,7 @@ class PeerManager final : public AudioPacketFilter,
 
   CallContext& context_;
   RetransmissionRequester requester_;
+  bool payloadsSealed_ = false;
   std::unordered_map<uint32_t, Peer> peers_;
   std::unordered_map<uint32_t, PeerState> remembered_;  // of those who have left or have yet to come
   uint64_t lastVideoReceive_ = 0;

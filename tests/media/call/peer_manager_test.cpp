@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "commons/util/format.h"
+#include "media/call/packet_encryption.h"
 #include "media/packets/audio_report.h"
 #include "media/packets/control_packets.h"
 #include "media/packets/filter_chain.h"
@@ -17,6 +18,7 @@ using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Pair;
 
 constexpr uint32_t kUser = 7;
 constexpr uint32_t kOther = 8;
@@ -217,6 +219,63 @@ TEST_F(PeerManagerTest, PublishesEachMediumsStatisticsWithTheDelayOfBothLegs) {
 
   EXPECT_THAT(records, ElementsAre(FieldsAre('a', kUser, 0, 70), FieldsAre('v', kUser, 49, 70)));
   EXPECT_THAT(mediaLibrary().lastEngine()->calls(), Contains(HasSubstr(R"("videoReceived":true)")));
+}
+
+// The peers see a payload still sealed: 10 bytes and its padding longer than the sender's media library made it.
+TEST_F(PeerManagerTest, CountsEachPayloadAtTheSizeThatTheSendersMediaLibraryMade) {
+  struct Sender {
+    uint32_t uid;
+    char medium;
+    size_t size;
+    uint8_t regular = 0;
+  };
+  std::set<std::pair<char, uint32_t>> counted;
+  const auto countAs = [&counted](char medium) {
+    return [&counted, medium](uint32_t uid, const simple_receive_stat_data&) { counted.emplace(medium, uid); };
+  };
+  call().signals().audioReceiveStat.connect(&listener, countAs('a'));
+  call().signals().videoReceiveStat.connect(&listener, countAs('v'));
+  const auto sendForASecond = [this](std::initializer_list<Sender> senders, PacketEncryption* seal) {
+    for (uint16_t seq = 1; seq <= 51; ++seq) {
+      for (const Sender& sender : senders) {
+        const media_packet_t made{.seq = seq, .ts = tick_ms(), .payload = std::string(sender.size, 'x')};
+        const auto arriving = [&](auto packet) {
+          if (seal != nullptr) {
+            EXPECT_EQ(seal->filter(packet), kPassPacket);
+          }
+          packet.uid = sender.uid;
+          packet.recv_ts = tick_ms();
+          return packet;
+        };
+        if (sender.medium == 'v') passes<VideoPacketFilter>(arriving(video_packet_t{made}));
+        if (sender.medium == 'a') passes<AudioPacketFilter>(arriving(audio_packet_t{made, 0, sender.regular}));
+      }
+      advance(20ms);
+    }
+    advance(5s);
+  };
+
+  const std::string encrypted = R"({"rtc.encryption.master_key":"open sesame"})";
+  start(encrypted);
+  PacketEncryption seal(call());
+  sendForASecond({{kUser, 'v', 1395}, {kOther, 'v', 1401}, {9, 'a', 1395, 1}, {10, 'a', 1400}}, &seal);
+  EXPECT_THAT(counted, ElementsAre(Pair('a', 9), Pair('a', 10), Pair('v', kUser)));
+  leave();
+
+  // The application's observer takes the place of the encryption, and its bytes say nothing of their size.
+  struct Observer final : IPacketObserver {
+    bool onSendAudioPacket(Packet& /*packet*/) override { return true; }
+    bool onSendVideoPacket(Packet& /*packet*/) override { return true; }
+    bool onReceiveAudioPacket(Packet& /*packet*/) override { return true; }
+    bool onReceiveVideoPacket(Packet& /*packet*/) override { return true; }
+  } observer;
+  engine.setPacketObserver(&observer);
+  counted.clear();
+  start(encrypted);
+  sendForASecond({{kUser, 'v', 1400}}, nullptr);
+  EXPECT_THAT(counted, ElementsAre(Pair('v', kUser)));
+  leave();
+  engine.setPacketObserver(nullptr);
 }
 
 TEST_F(PeerManagerTest, DescribesEachUsersVideoForTheRelay) {
