@@ -229,6 +229,34 @@ TEST_F(TacticsTest, TheReportsCountWhatTravelsAndKeepListingThoseWhoLeft) {
   EXPECT_EQ(video().users[0].packets, 0);
 }
 
+TEST_F(TacticsTest, TheSummaryCountsOnlyTheAudioThatThePeersLetThrough) {
+  aliceJoinsAlone();
+  alice.call().callManager()->setKavCount(2);
+  ASSERT_TRUE(advanceUntil([&] { return relay(1).hasUser(kAlice); }, 5s));
+  uint16_t seq = 0;
+  const auto carolSpeaksVia = [&](const std::vector<size_t>& relays) {
+    PAudioData_v2 audio;
+    audio.cid = alice.call().cid();
+    audio.uid = kCarol;
+    audio.seq = ++seq;
+    audio.payload = "voice";
+    for (const size_t index : relays) relay(index).sendToUser(kAlice, audio);
+    settle();
+  };
+
+  // Each row is one packet of Carol's, sent through those relays.
+  const std::tuple<const char*, bool, std::vector<size_t>, uint32_t> cases[] = {
+      {"a duplicate", false, {0, 0}, 1},
+      {"a copy on the second link", false, {0, 1}, 1},
+      {"from a user muted here", true, {0}, 0},
+  };
+  for (const auto& [name, isMuted, relays, received] : cases) {
+    if (isMuted) alice.set(R"({"rtc.audio.mute_peer": {"uid": 33, "mute": true}})");
+    carolSpeaksVia(relays);
+    EXPECT_THAT(summariesOfAnInterval(), ElementsAre(Field(&p_lastmile_ob::rPkCount, received))) << name;
+  }
+}
+
 TEST_F(TacticsTest, SummariesAreRepeatedForALossyPeerAndStopInACrowd) {
   aliceJoinsAlone();
   for (const auto& [loss, copies] : {std::pair{kNoLossData, 1}, {1, 2}, {29, 3}, {30, 1}}) {
