@@ -13,9 +13,10 @@ class PeerReceiveStat {
  public:
   explicit PeerReceiveStat(const CallFacts& call) : call_(call) {}
 
-  // `payloadSize` is that of the payload as the sender's media library made it.
-  void add(const media_packet_t& packet, uint32_t payloadSize) {
-    stat_.add(packet.seq, static_cast<uint16_t>(packet.ts), packet.recv_ts, payloadSize);
+  // `madeSize` is that of the payload as the sender's media library made it.
+  void add(const media_packet_t& packet, uint32_t madeSize) {
+    stat_.add(packet.seq, static_cast<uint16_t>(packet.ts), packet.recv_ts,
+              static_cast<uint32_t>(packet.payload.size()), madeSize);
   }
 
   // `peerRtt` is that between the relay and the user.

@@ -37,9 +37,9 @@ uint8_t percentMissing(size_t expected, size_t received) {
 
 }  // namespace
 
-void ReceiveStat::add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize) {
-  if (payloadSize > kMaxPayloadSize) {
-    log(LogLevel::debug, "[warn] drop seq %u. reason: payloadSize %u > %u.", seq, payloadSize, kMaxPayloadSize);
+void ReceiveStat::add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize, uint32_t madeSize) {
+  if (madeSize > kMaxPayloadSize) {
+    log(LogLevel::debug, "[warn] drop seq %u. reason: payloadSize %u > %u.", seq, madeSize, kMaxPayloadSize);
     return;
   }
   if (!started_) {

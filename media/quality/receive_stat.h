@@ -15,8 +15,13 @@ class ReceiveStat {
   // A window is judged only once it lies `deferMs` in the past, which gives late packets their chance.
   explicit ReceiveStat(uint32_t deferMs) : deferMs_(deferMs) {}
 
-  // `ts` is the sender's clock and `receiveTime` ours, both in ms.
-  void add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize);
+  // `ts` is the sender's clock and `receiveTime` ours, both in ms. The byte rate counts `payloadSize`, what travelled;
+  // whether the packet counts at all is judged by `madeSize`, the payload as the sender's media library made it,
+  // which a seal makes longer.
+  void add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize, uint32_t madeSize);
+  void add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize) {
+    add(seq, ts, receiveTime, payloadSize, payloadSize);
+  }
 
   // Judges all that arrived between the last window and the defer time, if that time is at least `durationMs`.
   // False, with `out` untouched, when there is not enough to go by.
