@@ -96,18 +96,15 @@ void LastMileTest::onPong(const PPongET& pong) {
 
 void LastMileTest::onReportTimer() {
   if (!socket_.is_open()) {
-    report(kQualityDown);
+    reportDown();
     openSocket();
     return;
   }
 
+  // A server that has answered and then falls silent is down, not as good as it was when last heard.
   const uint64_t now = tick_ms();
-  // A server that has answered and then falls silent is down, not as good as it was when last heard. Its returning
-  // echoes start afresh, rather than in a window that spans the silence.
   if (lastEchoAt_ && now - *lastEchoAt_ >= kWindowMs) {
-    echoes_.reset();
-    loss_ = kLossAll;
-    report(kQualityDown);
+    reportDown();
     return;
   }
 
@@ -117,6 +114,14 @@ void LastMileTest::onReportTimer() {
   report(grade(stat.lateLost, stat.j95));
   log(LogLevel::debug, "ontimer for report quality:%d, lost:%u jitter:%u delay:%u", quality_, stat.lateLost, stat.j95,
       stat.delay);
+}
+
+// Returning echoes start afresh, rather than in a window that spans the silence. Until the server has answered, there
+// is no loss to tell.
+void LastMileTest::reportDown() {
+  echoes_.reset();
+  if (lastEchoAt_) loss_ = kLossAll;
+  report(kQualityDown);
 }
 
 void LastMileTest::report(Quality quality) {

@@ -45,6 +45,7 @@ class LastMileTest final : public sigslot::has_slots {
   void sendPing();
   void onPong(const PPongET& pong);
   void onReportTimer();
+  void reportDown();
   void report(Quality quality);
 
   CallContext& call_;

@@ -109,6 +109,16 @@ TEST_F(LastMile, AServerThatFallsSilentIsDownUntilItAnswersAgain) {
   EXPECT_EQ(engine.call().lastCall().lastmileLoss, 100);
 }
 
+TEST_F(LastMile, ASocketClosedByANetworkChangeIsDownWithAllLost) {
+  enable();
+  advance(10s);
+  service.directory().goSilent();
+  engine.setNetwork({.ipv6 = "2001:db8::2", .type = kNetworkLan});
+  EXPECT_THAT(reportsDuring(5s), ElementsAre(kQualityDown));
+  disable();
+  EXPECT_EQ(engine.call().lastCall().lastmileLoss, 100);
+}
+
 TEST_F(LastMile, WithoutADirectoryItIsDownOnceAndThenWaits) {
   service.directory().goSilent();
   enable();
