@@ -48,6 +48,7 @@ bool tcp_client::connect() {
   status_ = Status::connecting;
   last_activity_ = tick_seconds();
   stopped_ = false;
+  stop_logged_ = false;
 
   const auto self = lifetime_.watch();
   const std::string server = server_text();
@@ -65,7 +66,6 @@ bool tcp_client::connect() {
 
 void tcp_client::close() {
   stopped_ = true;
-  stop_logged_ = false;
   drop_connection();
 }
 

@@ -175,6 +175,8 @@ TEST_F(TcpClientTest, StaysAsItIsWithoutTheTimeOutOrOnceClosed) {
   ASSERT_TRUE(client->connect());
   client->close();
   advance(1min);
+  client->close();
+  advance(1min);
   EXPECT_EQ(log.count(LogLevel::info, stopped), 2);
 }
 
