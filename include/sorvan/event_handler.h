@@ -10,7 +10,8 @@ namespace sorvan {
 ///
 /// Events arrive one at a time and in order on the engine's notification thread, where the engine may be called. A slow
 /// handler delays only later events; beyond a thousand waiting, the oldest are dropped. Pointers and references are
-/// valid during the call. `elapsed` is in milliseconds, since joinChannel() unless the event says otherwise.
+/// valid during the call. `elapsed` is in milliseconds, since joinChannel() or startEchoTest() unless the event says
+/// otherwise.
 ///
 /// The engine never deletes the handler; IRtcEngine::release() says how long it has to live. An exception that leaves
 /// it is logged and goes no further.
