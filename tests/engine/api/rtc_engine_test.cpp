@@ -54,49 +54,94 @@ TEST_F(RtcEngineTest, TellsTheLogOfEachCallWithItsArguments) {
     std::erase_if(lines, [](const std::string& line) { return !line.starts_with("API call"); });
     return lines;
   };
+  using Lines = std::vector<std::string>;
+  constexpr LogLevel kInfo = LogLevel::info;
 
   const struct {
     int (*call)(RtcEngine&);
-    const char* line;
+    int result;
+    LogLevel level;
+    Lines lines;  // the worker repeats a few, as it carries them out
   } cases[] = {
       {[](RtcEngine& e) { return e.joinChannel("", "lobby 7", nullptr, 4'000'000'001); },
-       "API call to join channel 'lobby 7' uid 4000000001, SDK ver 1.5.2 build 135"},
-      {[](RtcEngine& e) { return e.leaveChannel(); }, "API call to leave channel"},
+       kOk,
+       kInfo,
+       {"API call to join channel 'lobby 7' uid 4000000001, SDK ver 1.5.2 build 135"}},
+      {[](RtcEngine& e) { return e.leaveChannel(); }, kOk, kInfo, {"API call to leave channel"}},
       // The key is a secret: only its length shows.
-      {[](RtcEngine& e) { return e.renewDynamicKey("abcde"); }, "API call to renewDynamicKey 5"},
-      {[](RtcEngine& e) { return e.setChannelProfile(kChannelProfileAudience); }, "API call to setChannelProfile 2"},
-      {[](RtcEngine& e) { return e.startEchoTest(); }, "API call to start echo test"},
-      {[](RtcEngine& e) { return e.stopEchoTest(); }, "API call to stop echo test"},
-      {[](RtcEngine& e) { return e.enableNetworkTest(); }, "API call to enable network test"},
-      {[](RtcEngine& e) { return e.disableNetworkTest(); }, "API call to disable network test"},
-      {[](RtcEngine& e) { return e.enableVideo(); }, "API call to enable video"},
-      {[](RtcEngine& e) { return e.disableVideo(); }, "API call to disable video"},
-      {[](RtcEngine& e) { return e.startPreview(); }, "API call to start preview"},
-      {[](RtcEngine& e) { return e.stopPreview(); }, "API call to stop preview"},
-      {[](RtcEngine& e) { return e.setVideoProfile(45); }, "API call to setVideoProfile 45"},
+      {[](RtcEngine& e) { return e.renewDynamicKey("abcde"); }, kOk, kInfo, {"API call to renewDynamicKey 5"}},
+      {[](RtcEngine& e) { return e.setChannelProfile(kChannelProfileAudience); },
+       kOk,
+       kInfo,
+       {"API call to setChannelProfile 2"}},
+      {[](RtcEngine& e) { return e.startEchoTest(); }, kOk, kInfo, {"API call to start echo test"}},
+      {[](RtcEngine& e) { return e.stopEchoTest(); }, kOk, kInfo, {"API call to stop echo test"}},
+      {[](RtcEngine& e) { return e.enableNetworkTest(); }, kOk, kInfo, {"API call to enable network test"}},
+      {[](RtcEngine& e) { return e.disableNetworkTest(); }, kOk, kInfo, {"API call to disable network test"}},
+      {[](RtcEngine& e) { return e.enableVideo(); },
+       kOk,
+       kInfo,
+       {"API call to enable video", "API call to enable video"}},
+      {[](RtcEngine& e) { return e.disableVideo(); },
+       kOk,
+       kInfo,
+       {"API call to disable video", "API call to disable video"}},
+      {[](RtcEngine& e) { return e.startPreview(); },
+       kOk,
+       kInfo,
+       {"API call to start preview", "API call to start video preview"}},
+      {[](RtcEngine& e) { return e.stopPreview(); },
+       kOk,
+       kInfo,
+       {"API call to stop preview", "API call to stop video preview"}},
+      {[](RtcEngine& e) { return e.setVideoProfile(45); }, kOk, kInfo, {"API call to setVideoProfile 45"}},
       {[](RtcEngine& e) { return e.setupRemoteVideo({.uid = 4'000'000'002}); },
-       "API call to setupRemoteVideo uid 4000000002"},
+       kOk,
+       kInfo,
+       {"API call to setupRemoteVideo uid 4000000002"}},
       {[](RtcEngine& e) { return e.setupLocalVideo({.view = reinterpret_cast<void*>(0x5eed), .uid = 9}); },
-       "API call to setupLocalVideo 0x5eed"},
-      {[](RtcEngine& e) { return e.rate("call-9", 4, "fine"); }, "API call to rate: callId='call-9' rating=4"},
+       kOk,
+       kInfo,
+       {"API call to setupLocalVideo 0x5eed"}},
+      {[](RtcEngine& e) { return e.rate("call-9", 4, "fine"); },
+       kOk,
+       kInfo,
+       {"API call to rate: callId='call-9' rating=4"}},
       {[](RtcEngine& e) { return e.reportCallProblem("call-9", nullptr); },
-       "API call to rate: callId='call-9' rating=-1"},
-      {[](RtcEngine& e) { return e.setEncryptionSecret("hidden"); }, "API call to enable built-in encryption"},
-      {[](RtcEngine& e) { return e.enableVendorMessage(); }, "API call to enable vendor message"},
-      {[](RtcEngine& e) { return e.disableVendorMessage(); }, "API call to disable vendor message"},
+       kOk,
+       kInfo,
+       {"API call to rate: callId='call-9' rating=-1"}},
+      {[](RtcEngine& e) { return e.setEncryptionSecret("hidden"); },
+       kOk,
+       kInfo,
+       {"API call to enable built-in encryption"}},
+      {[](RtcEngine& e) { return e.enableVendorMessage(); }, kOk, kInfo, {"API call to enable vendor message"}},
+      {[](RtcEngine& e) { return e.disableVendorMessage(); }, kOk, kInfo, {"API call to disable vendor message"}},
+      // Refusals, of which only a few are logged, as errors.
+      {[](RtcEngine& e) { return e.joinChannel(nullptr, "lobby", nullptr, 1); },
+       -kErrInvalidArgument,
+       LogLevel::error,
+       {"API call to join: Invalid vendor key"}},
+      {[](RtcEngine& e) { return e.joinChannel("", "lobby/7", nullptr, 1); },
+       -kErrInvalidChannelName,
+       LogLevel::error,
+       {"API call to join: Invalid channel name"}},
+      {[](RtcEngine& e) { return e.reportCallProblem("", "lost"); },
+       -kErrInvalidArgument,
+       LogLevel::error,
+       {"API call failed rate() due to callId is invalid"}},
+      {[](RtcEngine& e) { return e.renewDynamicKey(nullptr); }, -kErrInvalidArgument, kInfo, {}},
+      {[](RtcEngine& e) { return e.setChannelProfile(-1); }, -kErrInvalidArgument, kInfo, {}},
+      {[](RtcEngine& e) { return e.setupRemoteVideo({}); }, -kErrInvalidArgument, kInfo, {}},
   };
   for (const auto& each : cases) {
+    const std::string name = each.lines.empty() ? "a silent refusal" : each.lines.front();
     log.clear();
-    EXPECT_EQ(each.call(engine), kOk) << each.line;
-    EXPECT_EQ(callsToTheApi(log.lines(LogLevel::info)), std::vector<std::string>{each.line});
-    EXPECT_EQ(callsToTheApi(log.lines()).size(), 1) << each.line << " is written at another level as well";
+    EXPECT_EQ(each.call(engine), each.result) << name;
+    profile();
+    EXPECT_EQ(callsToTheApi(log.lines(each.level)), each.lines) << name;
+    EXPECT_EQ(callsToTheApi(log.lines()).size(), each.lines.size()) << name << " is written at another level as well";
   }
-
-  // The one refusal that is logged, as an error.
-  log.clear();
-  EXPECT_EQ(engine.reportCallProblem("", "lost"), -kErrInvalidArgument);
-  EXPECT_EQ(callsToTheApi(log.lines()), std::vector<std::string>{"API call failed rate() due to callId is invalid"});
-  EXPECT_EQ(log.count(LogLevel::error, "API call failed rate()"), 1);
 }
 
 }  // namespace
