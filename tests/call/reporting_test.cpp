@@ -200,7 +200,7 @@ TEST_F(CallReportsTest, WebAgentStatisticsGoOutOnlyDuringACall) {
   const auto records = reportedCounters(server);
   ASSERT_THAT(records, SizeIs(1));
   EXPECT_EQ(std::tuple(records[0].header.sid, records[0].header.peer), std::tuple(sid, kBob));
-  EXPECT_THAT(figuresOf(records[0]), ElementsAre(Pair(122, 1), Pair(123, 3), Pair(124, 4), Pair(125, 2)));
+  EXPECT_EQ(itemsOf(records[0]), (Items{{122, 1}, {123, 3}, {125, 2}, {124, 4}}));
 }
 
 TEST_F(CallReportsTest, AnEchoTestHasNeitherReportsNorStatistics) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "report/schema/report_item_types.h"
@@ -34,6 +35,15 @@ inline Figures figuresOf(const pelvar::KavsdkCounter& record) {
   Figures figures;
   for (const auto& item : record.items) figures[item.id] = item.value;
   return figures;
+}
+
+// In the order of the wire.
+using Items = std::vector<std::pair<int32_t, int32_t>>;
+
+inline Items itemsOf(const pelvar::KavsdkCounter& record) {
+  Items items;
+  for (const auto& item : record.items) items.emplace_back(item.id, item.value);
+  return items;
 }
 
 // What the service believes after all the counter reports so far: the newest value of each id.

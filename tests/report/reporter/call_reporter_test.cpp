@@ -218,22 +218,23 @@ TEST_F(CallReporterTest, ReportsVideoFiguresForEachUser) {
 
   const auto records = reportedCounters(server);
   ASSERT_THAT(records, SizeIs(2));
-  EXPECT_EQ(figuresOf(records[0]), (Figures{{83, 4},
-                                            {84, 5},
-                                            {85, 1},
-                                            {86, 2},
-                                            {87, 6},
-                                            {88, 11},
-                                            {89, 12},
-                                            {90, 15},
-                                            {91, 16},
-                                            {92, 17},
-                                            {109, 18},
-                                            {110, 19},
-                                            {111, 20}}));
+  // The local figures go by stream, then by the link.
+  EXPECT_EQ(itemsOf(records[0]), (Items{{83, 4},
+                                        {84, 5},
+                                        {88, 11},
+                                        {89, 12},
+                                        {85, 1},
+                                        {86, 2},
+                                        {87, 6},
+                                        {90, 15},
+                                        {91, 16},
+                                        {92, 17},
+                                        {109, 18},
+                                        {110, 19},
+                                        {111, 20}}));
   EXPECT_FALSE(records[0].header.__isset.peer || records[0].header.__isset.cname);
-  EXPECT_EQ(figuresOf(records[1]),
-            (Figures{{93, 3}, {94, 4}, {95, 6}, {96, 7}, {97, 2}, {98, 8}, {99, 10}, {100, 11}, {112, 12}}));
+  EXPECT_EQ(itemsOf(records[1]),
+            (Items{{93, 3}, {94, 4}, {95, 6}, {96, 7}, {97, 2}, {98, 8}, {99, 10}, {100, 11}, {112, 12}}));
   EXPECT_EQ(records[1].header.peer, kPeer);
 }
 
