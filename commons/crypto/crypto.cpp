@@ -8,8 +8,10 @@
 namespace sorvan {
 namespace {
 
-// As EVP_CipherInit_ex2 numbers them.
-enum class Direction { decrypt = 0, encrypt = 1 };
+// As EVP_CipherInit_ex2 numbers the directions, and keeps the one that a context was keyed for.
+constexpr int kKeptDirection = -1;
+
+using context_handle = c_handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
 
 const EVP_CIPHER* fetch_cipher() {
   // Where we are the first to use OpenSSL, it must not tear itself down at exit under a thread that still encrypts.
@@ -23,17 +25,26 @@ const EVP_CIPHER* cipher() {
   return fetched;
 }
 
-int transform(Direction direction, void* out, const void* in, int length, const aes_key& key, const aes_iv& iv) {
-  if (length < kAesBlockSize || cipher() == nullptr) return 0;
-  const c_handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free> context(EVP_CIPHER_CTX_new());
+// Null when there is no cipher or it refuses the key.
+context_handle keyed_context(aes_direction direction, const aes_key& key) {
+  if (cipher() == nullptr) return nullptr;
+  context_handle context(EVP_CIPHER_CTX_new());
+  const int encrypts = direction == aes_direction::encrypt ? 1 : 0;
+  if (context && EVP_CipherInit_ex2(context.get(), cipher(), key.data(), /*iv=*/nullptr, encrypts, nullptr) != 1) {
+    context.reset();
+  }
+  return context;
+}
+
+int transform(EVP_CIPHER_CTX* context, void* out, const void* in, int length, const aes_iv& iv) {
+  if (length < kAesBlockSize || context == nullptr) return 0;
   auto* output = static_cast<unsigned char*>(out);
   int body = 0;
   int tail = 0;
   const bool done =
-      context &&
-      EVP_CipherInit_ex2(context.get(), cipher(), key.data(), iv.data(), static_cast<int>(direction), nullptr) == 1 &&
-      EVP_CipherUpdate(context.get(), output, &body, static_cast<const unsigned char*>(in), length) == 1 &&
-      EVP_CipherFinal_ex(context.get(), output + body, &tail) == 1;
+      EVP_CipherInit_ex2(context, /*cipher=*/nullptr, /*key=*/nullptr, iv.data(), kKeptDirection, nullptr) == 1 &&
+      EVP_CipherUpdate(context, output, &body, static_cast<const unsigned char*>(in), length) == 1 &&
+      EVP_CipherFinal_ex(context, output + body, &tail) == 1;
   return done ? body + tail : 0;
 }
 
@@ -50,11 +61,27 @@ int derive_key_and_iv(aes_key& key, aes_iv& iv, std::string_view passphrase) {
 }
 
 int aes_encrypt(void* out, const void* in, int length, const aes_key& key, const aes_iv& iv) {
-  return transform(Direction::encrypt, out, in, length, key, iv);
+  return transform(keyed_context(aes_direction::encrypt, key).get(), out, in, length, iv);
 }
 
 int aes_decrypt(void* out, const void* in, int length, const aes_key& key, const aes_iv& iv) {
-  return transform(Direction::decrypt, out, in, length, key, iv);
+  return transform(keyed_context(aes_direction::decrypt, key).get(), out, in, length, iv);
+}
+
+aes_cipher::aes_cipher(aes_direction direction, const aes_key& key)
+    : direction_(direction), key_(key), context_(keyed_context(direction, key).release()) {}
+
+aes_cipher::~aes_cipher() = default;
+
+void aes_cipher::context_free::operator()(evp_cipher_ctx_st* context) const { EVP_CIPHER_CTX_free(context); }
+
+int aes_cipher::transform(void* out, const void* in, int length, const aes_iv& iv) {
+  if (busy_.exchange(true, std::memory_order_acquire)) {
+    return sorvan::transform(keyed_context(direction_, key_).get(), out, in, length, iv);
+  }
+  const int written = sorvan::transform(context_.get(), out, in, length, iv);
+  busy_.store(false, std::memory_order_release);
+  return written;
 }
 
 }  // namespace sorvan

@@ -50,51 +50,60 @@ uint16_t checksum(std::string_view bytes) {
 
 bool isTimely(uint32_t time, uint32_t now) { return std::min(now - time, time - now) <= kMaxClockSkewSeconds; }
 
-}  // namespace
-
-PacketEncryption::PacketEncryption(const CallContext& context) : facts_(context) {
+// Whether a whole key came of the vendor key, the channel name and the master key.
+bool deriveKey(const CallContext& context, aes_key& key, aes_iv& iv) {
   crypto_init();
   const int length = derive_key_and_iv(
-      key_, iv_,
-      context.context().vendorKey() + context.channelName() + context.parameters().session.masterKey.value());
-  const int expected = static_cast<int>(key_.size());
+      key, iv, context.context().vendorKey() + context.channelName() + context.parameters().session.masterKey.value());
+  const int expected = static_cast<int>(key.size());
   if (length > expected) log(LogLevel::error, "generate key length %d larger than max %d", length, expected);
-  hasKey_ = length == expected;
+  return length == expected;
 }
+
+}  // namespace
+
+PacketEncryption::PacketEncryption(const CallContext& context)
+    : facts_(context),
+      hasKey_(deriveKey(context, key_, iv_)),
+      audio_{{aes_direction::encrypt, key_}, {aes_direction::decrypt, key_}},
+      video_{{aes_direction::encrypt, key_}, {aes_direction::decrypt, key_}} {}
 
 PacketEncryption::~PacketEncryption() { crypto_cleanup(); }
 
 int PacketEncryption::filter(audio_packet_t& packet) {
-  return seals(packet) ? transform(packet, sentAudio, receivedAudio) : kPassPacket;
+  return seals(packet) ? transform(packet, audio_, sentAudio, receivedAudio) : kPassPacket;
 }
 
-int PacketEncryption::filter(video_packet_t& packet) { return transform(packet, sentVideo, receivedVideo); }
+int PacketEncryption::filter(video_packet_t& packet) { return transform(packet, video_, sentVideo, receivedVideo); }
 
-int PacketEncryption::transform(media_packet_t& packet, PacketTimeCounter& sent, PacketTimeCounter& received) const {
+int PacketEncryption::transform(media_packet_t& packet, Ciphers& ciphers, PacketTimeCounter& sent,
+                                PacketTimeCounter& received) const {
   const bool isLocal = packet.uid == 0;
   const uint64_t start = isLocal ? packet.ts : tick_ms();
   const auto serverSeconds = static_cast<uint32_t>(facts_.serverTimeAt(start) / kMsPerSecond);
-  const bool done = hasKey_ && (isLocal ? encrypt(packet, serverSeconds) : decrypt(packet, serverSeconds));
+  const bool done = hasKey_ && (isLocal ? encrypt(packet, serverSeconds, ciphers.sealing)
+                                        : decrypt(packet, serverSeconds, ciphers.opening));
   if (!done) return isLocal ? kCannotEncrypt : kConsumePacket;
 
   (isLocal ? sent : received).add(static_cast<uint32_t>(tick_ms() - start));
   return kPassPacket;
 }
 
-bool PacketEncryption::encrypt(media_packet_t& packet, uint32_t serverSeconds) const {
+bool PacketEncryption::encrypt(media_packet_t& packet, uint32_t serverSeconds, aes_cipher& cipher) const {
   const std::string& plain = packet.payload;
   if (plain.size() > kMaxPlainSize) return false;
   const auto length = static_cast<uint16_t>(plain.size());
   const int padded = (length + kAesBlockSize - 1) / kAesBlockSize * kAesBlockSize;
 
   const Header header = Header{serverSeconds, packet.seq, length, checksum(plain)}.swapped();
-  std::string sealed(sizeof header + padded, '\0');
-  std::memcpy(sealed.data(), &header, sizeof header);
+  // The payload outgrows its block, so it gets a new one, whose bytes are written once each.
+  std::string sealed;
+  sealed.reserve(sizeof header + padded);
+  sealed.append(reinterpret_cast<const char*>(&header), sizeof header).append(plain).append(padded - length, '\0');
   char* body = sealed.data() + sizeof header;
-  plain.copy(body, length);
 
   // An empty payload fails too: the cipher needs at least one block.
-  if (const int written = aes_encrypt(body, body, padded, key_, iv_); written == 0 || written != padded) {
+  if (const int written = cipher.transform(body, body, padded, iv_); written == 0 || written != padded) {
     log(LogLevel::error, "package encrypt error: roundup_length/encrypt_length: %d/%d", padded, written);
     return false;
   }
@@ -103,7 +112,7 @@ bool PacketEncryption::encrypt(media_packet_t& packet, uint32_t serverSeconds) c
   return true;
 }
 
-bool PacketEncryption::decrypt(media_packet_t& packet, uint32_t serverSeconds) const {
+bool PacketEncryption::decrypt(media_packet_t& packet, uint32_t serverSeconds, aes_cipher& cipher) const {
   const size_t size = packet.payload.size();
   if (size <= sizeof(Header) || (size - sizeof(Header)) % kAesBlockSize != 0) return false;
 
@@ -120,7 +129,7 @@ bool PacketEncryption::decrypt(media_packet_t& packet, uint32_t serverSeconds) c
   if (body.size() > kBufferSize || body.size() < header.length) return false;
   const int padded = static_cast<int>(body.size());
   Buffer buffer;
-  if (const int written = aes_decrypt(buffer.data(), body.data(), padded, key_, iv_); written != padded) {
+  if (const int written = cipher.transform(buffer.data(), body.data(), padded, iv_); written != padded) {
     log(LogLevel::info, "package encrypt error: len0/len1: %d %d", padded, written);
     return false;
   }

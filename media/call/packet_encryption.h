@@ -35,14 +35,22 @@ class PacketEncryption final : public IPacketObserverFilter {
   static size_t plainSize(std::string_view sealed);
 
  private:
-  int transform(media_packet_t& packet, PacketTimeCounter& sent, PacketTimeCounter& received) const;
-  bool encrypt(media_packet_t& packet, uint32_t serverSeconds) const;
-  bool decrypt(media_packet_t& packet, uint32_t serverSeconds) const;
+  // A medium's two paths, which run on different threads, each with its key set up once.
+  struct Ciphers {
+    aes_cipher sealing;
+    aes_cipher opening;
+  };
+
+  int transform(media_packet_t& packet, Ciphers& ciphers, PacketTimeCounter& sent, PacketTimeCounter& received) const;
+  bool encrypt(media_packet_t& packet, uint32_t serverSeconds, aes_cipher& cipher) const;
+  bool decrypt(media_packet_t& packet, uint32_t serverSeconds, aes_cipher& cipher) const;
 
   const CallFacts& facts_;  // for the server's clock alone
   aes_key key_{};
   aes_iv iv_{};
   bool hasKey_ = false;
+  Ciphers audio_;
+  Ciphers video_;
 };
 
 }  // namespace sorvan

@@ -18,9 +18,16 @@ class CryptoTest : public testing::Test {
     ASSERT_EQ(derive_key_and_iv(key_, iv_, "vendor-keylobbyopen sesame"), 32);
   }
 
-  std::string apply(decltype(aes_encrypt) transform, const std::string& in) const {
+  std::string apply(decltype(aes_encrypt) transform, const std::string& in, const aes_iv& iv) const {
     std::string out(in.size(), '\0');
-    out.resize(transform(out.data(), in.data(), static_cast<int>(in.size()), key_, iv_));
+    out.resize(transform(out.data(), in.data(), static_cast<int>(in.size()), key_, iv));
+    return out;
+  }
+  std::string apply(decltype(aes_encrypt) transform, const std::string& in) const { return apply(transform, in, iv_); }
+
+  static std::string apply(aes_cipher& cipher, const std::string& in, const aes_iv& iv) {
+    std::string out(in.size(), '\0');
+    out.resize(cipher.transform(out.data(), in.data(), static_cast<int>(in.size()), iv));
     return out;
   }
 
@@ -54,6 +61,21 @@ TEST_F(CryptoTest, NeedsOneBlockButNoWholeNumberOfThem) {
   EXPECT_EQ(apply(aes_encrypt, std::string(15, 'x')), "");
   EXPECT_EQ(apply(aes_decrypt, std::string(15, 'x')), "");
   EXPECT_EQ(apply(aes_encrypt, apply(aes_decrypt, std::string(17, 'x'))), std::string(17, 'x'));
+}
+
+TEST_F(CryptoTest, AKeptKeyTakesTheTweakOfEachTransform) {
+  aes_cipher encryption(aes_direction::encrypt, key_);
+  aes_cipher decryption(aes_direction::decrypt, key_);
+  aes_iv otherIv = iv_;
+  otherIv.back() ^= 1;
+  const std::string plain = "0123456789abcdefg" + std::string(15, '\0');
+  for (const aes_iv& iv : {iv_, otherIv, iv_}) {
+    const std::string sealed = apply(aes_encrypt, plain, iv);
+    EXPECT_EQ(apply(encryption, plain, iv), sealed);
+    EXPECT_EQ(apply(decryption, sealed, iv), plain);
+  }
+  EXPECT_EQ(toHex(apply(encryption, plain, iv_)), "a8f5d6ecbd6bdebc1ca6139ef40b20b933d5cbb451a76d16f2f6a767b5e06556");
+  EXPECT_EQ(apply(encryption, std::string(15, 'x'), iv_), "");
 }
 
 }  // namespace
