@@ -31,7 +31,13 @@ double timePerPacket(const auto& encrypt, const auto& check) {
 
 }  // namespace
 
-Cipher::Cipher() { require(algorithm_ != nullptr, "OpenSSL has no AES-128-XTS"); }
+Cipher::Cipher() {
+  require(algorithm_ != nullptr, "OpenSSL has no AES-128-XTS");
+  aes_key key{};
+  std::iota(key.begin(), key.end(), 0);  // XTS refuses a key with equal halves
+  require(keyed_ != nullptr && EVP_EncryptInit_ex2(keyed_.get(), algorithm_.get(), key.data(), nullptr, nullptr) == 1,
+          "OpenSSL refuses the key");
+}
 
 double Cipher::library() {
   const auto filter = [this](video_packet_t& packet) { return encryption_.filter(packet) == kPassPacket; };
@@ -41,17 +47,14 @@ double Cipher::library() {
   });
 }
 
-double Cipher::bare() const {
-  aes_key key{};
-  std::iota(key.begin(), key.end(), 0);  // XTS refuses a key with equal halves
+double Cipher::bare() {
   const aes_iv iv{};
   const auto encrypt = [&](video_packet_t& packet) {
-    const c_handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free> context(EVP_CIPHER_CTX_new());
     auto* bytes = reinterpret_cast<unsigned char*>(packet.payload.data());
     int written = 0;
-    return EVP_EncryptInit_ex2(context.get(), algorithm_.get(), key.data(), iv.data(), nullptr) == 1 &&
-           EVP_EncryptUpdate(context.get(), bytes, &written, bytes, static_cast<int>(packet.payload.size())) == 1 &&
-           EVP_EncryptFinal_ex(context.get(), bytes + written, &written) == 1;
+    return EVP_EncryptInit_ex2(keyed_.get(), nullptr, nullptr, iv.data(), nullptr) == 1 &&
+           EVP_EncryptUpdate(keyed_.get(), bytes, &written, bytes, static_cast<int>(packet.payload.size())) == 1 &&
+           EVP_EncryptFinal_ex(keyed_.get(), bytes + written, &written) == 1;
   };
   return timePerPacket(encrypt, [](const video_packet_t& packet) { return packet.payload != kPayload; });
 }

@@ -18,8 +18,8 @@ class Cipher {
 
   // All that the call's stage does to a packet.
   double library();
-  // One context made, keyed, used and freed, with the algorithm looked up beforehand.
-  double bare() const;
+  // One context whose key was set up beforehand, as the stage keeps its own: each packet sets only the tweak.
+  double bare();
 
  private:
   test::TempFolder folder_;
@@ -27,6 +27,7 @@ class Cipher {
   CallContext call_{engine_, folder_.path()};
   PacketEncryption encryption_{call_};
   c_handle<EVP_CIPHER, EVP_CIPHER_free> algorithm_{EVP_CIPHER_fetch(nullptr, "AES-128-XTS", nullptr)};
+  c_handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free> keyed_{EVP_CIPHER_CTX_new()};
 };
 
 }  // namespace sorvan::bench
