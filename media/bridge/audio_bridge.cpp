@@ -67,7 +67,7 @@ int AudioBridge::sendAudio(const void* data, uint16_t length, uint8_t codec, boo
   packet.seq = sequence;
   packet.length = length;
   packet.ts = now;
-  packet.payload.assign(static_cast<const char*>(data), length);
+  route->fill(packet.payload, data, length);
   packet.info = info;
   packet.regular = regular;
   packet.codec = codec;

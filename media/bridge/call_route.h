@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "commons/queue/run_guarded.h"
@@ -18,6 +19,12 @@ struct CallRoute {
     bool passed = !stage;
     if (stage) run_guarded("packet stage", [&] { passed = stage->filter(packet) == kPassPacket; });
     return passed;
+  }
+
+  // A local payload, with room for what the stage adds.
+  void fill(std::string& payload, const void* data, size_t length) const {
+    payload.reserve(length + (stage ? stage->payloadGrowth : 0));
+    payload.assign(static_cast<const char*>(data), length);
   }
 
   LocalMediaSink* sink;  // the worker's; null once the call has ended

@@ -41,7 +41,7 @@ int VideoListener::sendVideo(const VideoFramePacket& frame) {
   if (frame.stream < sequences_.size()) packet.seq = sequences_[frame.stream]++;
   packet.length = frame.length;
   packet.ts = now;
-  packet.payload.assign(static_cast<const char*>(frame.data), frame.length);
+  route->fill(packet.payload, frame.data, frame.length);
   packet.info = frame.frameNumber & kFrameNumberMask;
   packet.kind = frame.kind;
   packet.stream = frame.stream;

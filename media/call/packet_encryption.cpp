@@ -2,6 +2,10 @@
 
 #include <arpa/inet.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -34,9 +38,33 @@ using Buffer = std::array<char, kBufferSize>;
 
 constexpr size_t kMaxPlainSize = kBufferSize - sizeof(Header) - kAesBlockSize;
 
-// The sum of the bytes. Taken one at a time they cost as much as the cipher; in columns, the compiler adds a row at
-// once.
+// The header, and padding to a whole block.
+constexpr size_t kSealGrowth = sizeof(Header) + kAesBlockSize;
+
+// The sum of the bytes, modulo 65536. Taken one at a time they cost as much as the cipher.
 uint16_t checksum(std::string_view bytes) {
+#if defined(__SSE2__)
+  // Each instruction sums sixteen bytes, and four sums run side by side.
+  constexpr size_t kRow = sizeof(__m128i);
+  const __m128i zero = _mm_setzero_si128();
+  const auto sumOf = [zero](const char* row) {
+    return _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), zero);
+  };
+  __m128i first = zero;
+  __m128i second = zero;
+  __m128i third = zero;
+  __m128i fourth = zero;
+  for (; bytes.size() >= 4 * kRow; bytes.remove_prefix(4 * kRow)) {
+    first = _mm_add_epi64(first, sumOf(bytes.data()));
+    second = _mm_add_epi64(second, sumOf(bytes.data() + kRow));
+    third = _mm_add_epi64(third, sumOf(bytes.data() + 2 * kRow));
+    fourth = _mm_add_epi64(fourth, sumOf(bytes.data() + 3 * kRow));
+  }
+  for (; bytes.size() >= kRow; bytes.remove_prefix(kRow)) first = _mm_add_epi64(first, sumOf(bytes.data()));
+  const __m128i all = _mm_add_epi64(_mm_add_epi64(first, second), _mm_add_epi64(third, fourth));
+  auto sum = static_cast<uint16_t>(_mm_cvtsi128_si64(all) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(all, all)));
+#else
+  // In columns, the compiler adds a row at once.
   constexpr size_t kColumns = 16;
   std::array<uint16_t, kColumns> columns{};
   for (; bytes.size() >= kColumns; bytes.remove_prefix(kColumns)) {
@@ -44,6 +72,7 @@ uint16_t checksum(std::string_view bytes) {
   }
   uint16_t sum = 0;
   for (const uint16_t column : columns) sum += column;
+#endif
   for (const unsigned char byte : bytes) sum += byte;
   return sum;
 }
@@ -63,7 +92,8 @@ bool deriveKey(const CallContext& context, aes_key& key, aes_iv& iv) {
 }  // namespace
 
 PacketEncryption::PacketEncryption(const CallContext& context)
-    : facts_(context),
+    : IPacketObserverFilter(kSealGrowth),
+      facts_(context),
       hasKey_(deriveKey(context, key_, iv_)),
       audio_{{aes_direction::encrypt, key_}, {aes_direction::decrypt, key_}},
       video_{{aes_direction::encrypt, key_}, {aes_direction::decrypt, key_}} {}
@@ -90,25 +120,25 @@ int PacketEncryption::transform(media_packet_t& packet, Ciphers& ciphers, Packet
 }
 
 bool PacketEncryption::encrypt(media_packet_t& packet, uint32_t serverSeconds, aes_cipher& cipher) const {
-  const std::string& plain = packet.payload;
-  if (plain.size() > kMaxPlainSize) return false;
-  const auto length = static_cast<uint16_t>(plain.size());
+  std::string& payload = packet.payload;
+  if (payload.size() > kMaxPlainSize) return false;
+  const auto length = static_cast<uint16_t>(payload.size());
   const int padded = (length + kAesBlockSize - 1) / kAesBlockSize * kAesBlockSize;
+  const Header header = Header{serverSeconds, packet.seq, length, checksum(payload)}.swapped();
 
-  const Header header = Header{serverSeconds, packet.seq, length, checksum(plain)}.swapped();
-  // The payload outgrows its block, so it gets a new one, whose bytes are written once each.
-  std::string sealed;
-  sealed.reserve(sizeof header + padded);
-  sealed.append(reinterpret_cast<const char*>(&header), sizeof header).append(plain).append(padded - length, '\0');
-  char* body = sealed.data() + sizeof header;
+  // Sealed where it lies, in the room that its maker left: the plain bytes move up behind the header, over the zeros
+  // that growing wrote, and those beyond them are the padding.
+  payload.resize(sizeof header + padded);
+  char* body = payload.data() + sizeof header;
+  std::memmove(body, payload.data(), length);
+  std::memcpy(payload.data(), &header, sizeof header);
 
-  // An empty payload fails too: the cipher needs at least one block.
+  // An empty payload fails too: the cipher needs at least one block. A packet that fails is dropped.
   if (const int written = cipher.transform(body, body, padded, iv_); written == 0 || written != padded) {
     log(LogLevel::error, "package encrypt error: roundup_length/encrypt_length: %d/%d", padded, written);
     return false;
   }
-  packet.length = static_cast<uint16_t>(sealed.size());
-  packet.payload = std::move(sealed);
+  packet.length = static_cast<uint16_t>(payload.size());
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "media/packets/packet_filter.h"
@@ -33,8 +34,15 @@ class PacketTimeCounter {
 // The single stage that payloads pass on the media threads: the application's observer, or encryption.
 class IPacketObserverFilter : public AudioPacketFilter, public VideoPacketFilter {
  public:
+  // `payloadGrowth`: how much longer the stage may make a local payload.
+  explicit IPacketObserverFilter(size_t payloadGrowth = 0) : payloadGrowth(payloadGrowth) {}
+
   using AudioPacketFilter::filter;
   using VideoPacketFilter::filter;
+
+  // Whoever makes a local payload leaves this much room behind it, so that the stage need not move it to a larger
+  // block.
+  const size_t payloadGrowth;
 
   PacketTimeCounter sentAudio;
   PacketTimeCounter receivedAudio;

@@ -1,11 +1,13 @@
 #include "media/call/packet_encryption.h"
 
+#include <numeric>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/context/call_context.h"
 #include "engine/context/engine_context.h"
+#include "media/bridge/call_route.h"
 #include "tests/support/hex.h"
 #include "tests/support/temp_folder.h"
 
@@ -110,6 +112,29 @@ TEST_F(PacketEncryptionTest, ClocksMayDifferByLessThanThirtySeconds) {
   for (const int skew : {-30, -29, 29, 30}) {
     setServerClock(kServerSeconds + skew);
     EXPECT_EQ(passes(packet), std::abs(skew) < 30) << skew;
+  }
+}
+
+TEST_F(PacketEncryptionTest, SealsAPayloadWhereItLiesInTheRoomThatItsRouteLeaves) {
+  const CallRoute route{.sink = nullptr, .stage = withMasterKey("open sesame")};
+  for (const size_t length : {1, 15, 16, 17, 63, 64, 65, 1000, 1416}) {
+    std::string plain(length, '\0');
+    for (size_t i = 0; i < length; ++i) plain[i] = static_cast<char>(0xFF - i % 7);
+    video_packet_t packet = local("");
+    route.fill(packet.payload, plain.data(), plain.size());
+    const char* block = packet.payload.data();
+
+    ASSERT_TRUE(route.passes(packet)) << length;
+    EXPECT_EQ(packet.payload.data(), block) << length;
+    const auto byteSum = [](uint32_t sum, char byte) { return sum + static_cast<unsigned char>(byte); };
+    const auto sum = static_cast<uint16_t>(std::accumulate(plain.begin(), plain.end(), 0U, byteSum));
+    EXPECT_EQ(toHex(packet.payload.substr(8, 2)),
+              toHex(std::string{static_cast<char>(sum >> 8), static_cast<char>(sum)}))
+        << length;
+
+    packet.uid = kSender;
+    ASSERT_TRUE(route.passes(packet)) << length;
+    EXPECT_EQ(packet.payload, plain);
   }
 }
 
