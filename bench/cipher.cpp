@@ -11,22 +11,20 @@ namespace {
 constexpr int kBatch = 16;  // stays in the processor's cache, like a packet that was just handed over
 constexpr int kBatchesPerRound = 1000;
 
-// The packets of each batch are new, as the media library's are. Making and checking them is not timed. A batch is too
-// short for the thread's CPU clock, which costs a system call; the median leaves out those that were interrupted.
-double timePerPacket(const auto& encrypt, const auto& check) {
-  Samples times;
-  for (int i = 0; i < kBatchesPerRound; ++i) {
-    std::vector<video_packet_t> batch(kBatch);
-    for (video_packet_t& packet : batch) {
-      packet.ts = tick_ms();
-      packet.payload = kPayload;
-    }
-    const auto start = readClock(CLOCK_MONOTONIC);
-    for (video_packet_t& packet : batch) require(encrypt(packet), "cannot encrypt");
-    times.push_back(Microseconds(readClock(CLOCK_MONOTONIC) - start).count() / kBatch);
-    require(check(batch.back()), "a packet was not encrypted as it should be");
+// The packets of a batch are new, as the media library's are: `make` fills each one's payload. Making and checking them
+// is not timed. A batch is too short for the thread's CPU clock, which costs a system call; the median leaves out those
+// that were interrupted.
+double timeBatch(const auto& make, const auto& encrypt, const auto& check) {
+  std::vector<video_packet_t> batch(kBatch);
+  for (video_packet_t& packet : batch) {
+    packet.ts = tick_ms();
+    make(packet.payload);
   }
-  return median(times);
+  const auto start = readClock(CLOCK_MONOTONIC);
+  for (video_packet_t& packet : batch) require(encrypt(packet), "cannot encrypt");
+  const double perPacket = Microseconds(readClock(CLOCK_MONOTONIC) - start).count() / kBatch;
+  require(check(batch.back()), "a packet was not encrypted as it should be");
+  return perPacket;
 }
 
 }  // namespace
@@ -39,24 +37,34 @@ Cipher::Cipher() {
           "OpenSSL refuses the key");
 }
 
-double Cipher::library() {
-  const auto filter = [this](video_packet_t& packet) { return encryption_.filter(packet) == kPassPacket; };
-  return timePerPacket(filter, [&](video_packet_t& packet) {
+// A virtual processor's speed changes from one moment to the next, so the two take turns, a batch at a time.
+Cipher::Times Cipher::measure() {
+  // As the media bridge makes a payload and hands it to the stage.
+  const auto made = [this](std::string& payload) { route_.fill(payload, kPayload.data(), kPayload.size()); };
+  const auto stage = [this](video_packet_t& packet) { return route_.passes(packet); };
+  const auto opened = [&](video_packet_t& packet) {
     packet.uid = 1;
-    return packet.payload.find(kPayload) == std::string::npos && filter(packet) && packet.payload == kPayload;
-  });
-}
+    return packet.payload.find(kPayload) == std::string::npos && stage(packet) && packet.payload == kPayload;
+  };
 
-double Cipher::bare() {
+  const auto copied = [](std::string& payload) { payload = kPayload; };
   const aes_iv iv{};
-  const auto encrypt = [&](video_packet_t& packet) {
+  const auto bare = [&](video_packet_t& packet) {
     auto* bytes = reinterpret_cast<unsigned char*>(packet.payload.data());
     int written = 0;
     return EVP_EncryptInit_ex2(keyed_.get(), nullptr, nullptr, iv.data(), nullptr) == 1 &&
            EVP_EncryptUpdate(keyed_.get(), bytes, &written, bytes, static_cast<int>(packet.payload.size())) == 1 &&
            EVP_EncryptFinal_ex(keyed_.get(), bytes + written, &written) == 1;
   };
-  return timePerPacket(encrypt, [](const video_packet_t& packet) { return packet.payload != kPayload; });
+  const auto changed = [](const video_packet_t& packet) { return packet.payload != kPayload; };
+
+  Samples library;
+  Samples against;
+  for (int i = 0; i < kBatchesPerRound; ++i) {
+    library.push_back(timeBatch(made, stage, opened));
+    against.push_back(timeBatch(copied, bare, changed));
+  }
+  return {.library = median(library), .bare = median(against)};
 }
 
 }  // namespace sorvan::bench

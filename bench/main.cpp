@@ -116,8 +116,9 @@ void measureRounds(standin::ServiceThread& service, Results& results) {
     results.receivedFromMany.push_back(crowded.cpuPerPacketReceived());
     addDelays(results.bare, bare.delays());
     addDelays(results.library, library.delays());
-    results.bare.encryption.push_back(cipher.bare());
-    results.library.encryption.push_back(cipher.library());
+    const Cipher::Times encryption = cipher.measure();
+    results.bare.encryption.push_back(encryption.bare);
+    results.library.encryption.push_back(encryption.library);
     results.joinMs.push_back(std::chrono::duration<double, std::milli>(Caller().join(kJoiningUid)).count());
   }
   setStandinVideoTap(nullptr);
