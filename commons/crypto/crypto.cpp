@@ -8,7 +8,7 @@
 namespace sorvan {
 namespace {
 
-// As EVP_CipherInit_ex2 numbers the directions, and keeps the one that a context was keyed for.
+// What EVP_CipherInit_ex2 takes for "the direction that the context was keyed for".
 constexpr int kKeptDirection = -1;
 
 using context_handle = c_handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -33,10 +34,14 @@ int derive_key_and_iv(aes_key& key, aes_iv& iv, std::string_view passphrase);
 int aes_encrypt(void* out, const void* in, int length, const aes_key& key, const aes_iv& iv);
 int aes_decrypt(void* out, const void* in, int length, const aes_key& key, const aes_iv& iv);
 
+// Of the processors that we build for.
+inline constexpr size_t kCacheLineSize = 64;
+
 // One direction under one key, which is set up once: setting it up costs as much as a packet's transform, which then
 // only sets the tweak. A thread that finds the cipher busy sets the key up for itself rather than wait, since the
-// threads that transform may be a media library's capture threads.
-class aes_cipher {
+// threads that transform may be a media library's capture threads. Each has a cache line of its own, so that two
+// ciphers used side by side on two threads do not take it from each other.
+class alignas(kCacheLineSize) aes_cipher {
  public:
   aes_cipher(aes_direction direction, const aes_key& key);
   ~aes_cipher();

@@ -36,10 +36,10 @@ struct [[gnu::packed]] Header {
 constexpr size_t kBufferSize = 1442;
 using Buffer = std::array<char, kBufferSize>;
 
-constexpr size_t kMaxPlainSize = kBufferSize - sizeof(Header) - kAesBlockSize;
-
-// The header, and padding to a whole block.
+// The header, and padding of less than a block.
 constexpr size_t kSealGrowth = sizeof(Header) + kAesBlockSize;
+
+constexpr size_t kMaxPlainSize = kBufferSize - kSealGrowth;
 
 // The sum of the bytes, modulo 65536. Taken one at a time they cost as much as the cipher.
 uint16_t checksum(std::string_view bytes) {
@@ -62,7 +62,8 @@ uint16_t checksum(std::string_view bytes) {
   }
   for (; bytes.size() >= kRow; bytes.remove_prefix(kRow)) first = _mm_add_epi64(first, sumOf(bytes.data()));
   const __m128i all = _mm_add_epi64(_mm_add_epi64(first, second), _mm_add_epi64(third, fourth));
-  auto sum = static_cast<uint16_t>(_mm_cvtsi128_si64(all) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(all, all)));
+  // Only the low 16 bits count, so the low 32 of each half will do.
+  auto sum = static_cast<uint16_t>(_mm_cvtsi128_si32(all) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(all, all)));
 #else
   // In columns, the compiler adds a row at once.
   constexpr size_t kColumns = 16;
@@ -130,7 +131,7 @@ bool PacketEncryption::encrypt(media_packet_t& packet, uint32_t serverSeconds, a
   // that growing wrote, and those beyond them are the padding.
   payload.resize(sizeof header + padded);
   char* body = payload.data() + sizeof header;
-  std::memmove(body, payload.data(), length);
+  std::copy_backward(payload.data(), payload.data() + length, body + length);
   std::memcpy(payload.data(), &header, sizeof header);
 
   // An empty payload fails too: the cipher needs at least one block. A packet that fails is dropped.
