@@ -47,7 +47,11 @@ Cipher::Times Cipher::measure() {
     return packet.payload.find(kPayload) == std::string::npos && stage(packet) && packet.payload == kPayload;
   };
 
-  const auto copied = [](std::string& payload) { payload = kPayload; };
+  // The bytes that the stage hands its cipher: the payload, padded to whole blocks.
+  const auto padded = [](std::string& payload) {
+    payload = kPayload;
+    payload.resize((kPayload.size() + kAesBlockSize - 1) / kAesBlockSize * kAesBlockSize);
+  };
   const aes_iv iv{};
   const auto bare = [&](video_packet_t& packet) {
     auto* bytes = reinterpret_cast<unsigned char*>(packet.payload.data());
@@ -56,13 +60,13 @@ Cipher::Times Cipher::measure() {
            EVP_EncryptUpdate(keyed_.get(), bytes, &written, bytes, static_cast<int>(packet.payload.size())) == 1 &&
            EVP_EncryptFinal_ex(keyed_.get(), bytes + written, &written) == 1;
   };
-  const auto changed = [](const video_packet_t& packet) { return packet.payload != kPayload; };
+  const auto changed = [](const video_packet_t& packet) { return !packet.payload.starts_with(kPayload); };
 
   Samples library;
   Samples against;
   for (int i = 0; i < kBatchesPerRound; ++i) {
     library.push_back(timeBatch(made, stage, opened));
-    against.push_back(timeBatch(copied, bare, changed));
+    against.push_back(timeBatch(padded, bare, changed));
   }
   return {.library = median(library), .bare = median(against)};
 }
