@@ -33,7 +33,8 @@ uint32_t lowBits(double number) {
 }
 
 int setLogFilter(const JsonWrapper& value) {
-  if (!value.isNumber()) return -kErrInvalidArgument;
+  // A number too large for JSON's double has no bits to take.
+  if (!value.isNumber() || !std::isfinite(value.getDoubleValue(0))) return -kErrInvalidArgument;
   set_log_filter(lowBits(value.getDoubleValue(0)));
   return kOk;
 }

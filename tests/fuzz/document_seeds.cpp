@@ -12,7 +12,7 @@ namespace {
 
 using enum Action;
 
-constexpr char kPolicy[] = R"({"configVersion":3,"rtc.video.enabled":true,"che.audio.recap.interval":{"a":[1]}})";
+constexpr char kPolicy[] = R"({"configVersion":3,"rtc.channel_profile":2,"che.audio.recap.interval":{"a":[1]}})";
 constexpr char kRule[] = R"({"verdon":"default","version":"default","local_net_type":"NULL","peer_net_type":"NULL",)"
                          R"("codec":"OPUS","lost_3rd_min":0,"lost_3rd_max":99,"frame_count":4,"frame_interleave":2,)"
                          R"("silence_duration":1,"min_jitter":300})";

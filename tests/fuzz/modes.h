@@ -35,8 +35,8 @@ inline constexpr Mode kModes[] = {
     {"report", reportSeeds, "TX 3 N/A 1"},
     {"lastmile", lastMileSeeds, "recv pong packet:7000"},
     {"tcp", tcpSeeds, "[kavc/t] **responsed from 127.0.0.41"},
-    {"cache", cacheSeeds, "API call to enable video"},
-    {"policy", policySeeds, "API call to enable video"},
+    {"cache", cacheSeeds, "set channel profile to audience"},
+    {"policy", policySeeds, "set channel profile to audience"},
     {"parameters", parameterSeeds, "[rec-s] status: 1"},
 };
 

@@ -239,8 +239,10 @@ TEST_F(CallContextTest, TakesTheLowBitsOfALogFilter) {
     setParameters(std::string(R"({"rtc.log_filter":)") + each.number + '}');
     EXPECT_EQ(log_filter.load(), each.filter) << each.number;
   }
-  setParameters(R"({"rtc.log_filter":"15"})");
-  EXPECT_EQ(log_filter.load(), 0xFFFFFFFE);
+  for (const char* refused : {R"("15")", "1e999", "-1e999"}) {
+    setParameters(std::string(R"({"rtc.log_filter":)") + refused + '}');
+    EXPECT_EQ(log_filter.load(), 0xFFFFFFFE) << refused;
+  }
 }
 
 TEST_F(CallContextTest, TheServersClockRunsOnFromItsLastAnswer) {
