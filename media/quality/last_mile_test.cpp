@@ -117,10 +117,12 @@ void LastMileTest::onReportTimer() {
 }
 
 // Returning echoes start afresh, rather than in a window that spans the silence. Until the server has answered, there
-// is no loss to tell.
+// is neither a loss to tell nor a window to clear.
 void LastMileTest::reportDown() {
-  echoes_.reset();
-  if (lastEchoAt_) loss_ = kLossAll;
+  if (lastEchoAt_) {
+    echoes_.reset();
+    loss_ = kLossAll;
+  }
   report(kQualityDown);
 }
 
