@@ -5,11 +5,6 @@
 #include <utility>
 
 namespace sorvan {
-namespace {
-
-constexpr size_t kFutureSize = 0x10000 - SequenceWindow::kMaxSize;
-
-}  // namespace
 
 bool SequenceWindow::accept(uint16_t seq) {
   if (span_ == 0) base_ = seq;

@@ -11,6 +11,7 @@ class SequenceWindow {
  public:
   // The quarter of the sequence space that lies before next() is the past; all the rest is the future.
   static constexpr size_t kMaxSize = 0x4000;
+  static constexpr size_t kFutureSize = 0x10000 - kMaxSize;
   // Only so many of the newest sequences are worth asking for.
   static constexpr size_t kMendableSize = 256;
 
@@ -24,6 +25,8 @@ class SequenceWindow {
 
   // False for a duplicate, and for what is older than the window.
   bool accept(uint16_t seq);
+  // Whether accepting `seq` would take the window further than it has been, as the first sequence does.
+  bool movesOn(uint16_t seq) const { return span_ == 0 || static_cast<uint16_t>(seq - next()) < kFutureSize; }
   // The next packet is the first again.
   void restart();
   // Makes room for `size` sequences, kMaxSize at most. The window never shrinks.

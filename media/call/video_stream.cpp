@@ -19,9 +19,6 @@ constexpr int32_t kAnswerMarginMs = 30;
 constexpr int32_t kMinRttMs = 200;
 constexpr int32_t kMaxUsefulRttMs = 2000;  // beyond it an answer would come too late
 
-// No straggler comes this long after the last packet that was of use.
-constexpr uint64_t kStaleWindowMs = 10000;
-
 // How much the last second weighs in each estimate.
 constexpr double kRateWeight = 0.1;
 constexpr double kRecoveryWeight = 0.2;
@@ -69,19 +66,24 @@ VideoStream::VideoStream(event_engine& loop, uint32_t uid, Listener& listener)
       statisticsTimer_(loop.create_timer([this] { onStatistics(); }, kMsPerSecond)) {}
 
 int VideoStream::onPacket(const video_packet_t& packet) {
+  const bool isAnswer = (packet.retransmitted & video_packet_t::kRetransmitted) != 0;
+  if (!isAnswer) lastUnasked_ = packet.recv_ts;
   if (!accept(packet)) return kConsumePacket;
-  lastAccepted_ = packet.recv_ts;
   ++received_;
-  if ((packet.retransmitted & video_packet_t::kRetransmitted) != 0) ++resent_;
+  if (isAnswer) ++resent_;
   return kPassPacket;
 }
 
-// While a stream is muted its numbers can come almost full circle, and a sender whose quit was lost begins again at 0.
-// Either would seem too old for minutes.
+// A new numbering seems too old until it passes the old one's top, which can take minutes, and only what falls into
+// the old gaps gets through meanwhile. Filling a gap is therefore no sign that the old numbering lives on: once nothing
+// has moved the window on for long enough, the next packet that does not begins it afresh.
 bool VideoStream::accept(const video_packet_t& packet) {
-  if (window_.accept(packet.seq)) return true;
-  if (packet.recv_ts <= lastAccepted_ + kStaleWindowMs) return false;
-  window_.restart();
+  if (window_.movesOn(packet.seq)) {
+    lastMovedOn_ = packet.recv_ts;
+  } else if (packet.recv_ts > lastMovedOn_ + video_packet_t::kStaleNumberingMs) {
+    window_.restart();
+    lastMovedOn_ = packet.recv_ts;
+  }
   return window_.accept(packet.seq);
 }
 
@@ -89,7 +91,7 @@ void VideoStream::setRtt(int32_t rtt) { rtt_ = std::max(rtt, kMinRttMs); }
 
 // The newest gaps go first: they have the best chance of being filled in time.
 void VideoStream::requestMissing() {
-  if (!window_.hasGaps() || rtt_ > kMaxUsefulRttMs) return;
+  if (!window_.hasGaps() || rtt_ > kMaxUsefulRttMs || isNumberingAfresh()) return;
 
   const uint64_t now = tick_ms();
   std::array<uint16_t, SequenceWindow::kMendableSize> due;
@@ -106,6 +108,11 @@ void VideoStream::requestMissing() {
     listener_.requestVideoRetransmission(uid_, {&due[first], std::min(count - first, kMaxSeqsPerRequest)});
   }
 }
+
+// His own packets have kept coming for a whole request period and none of them moved the window on: he counts afresh,
+// as one does who is back before his quit arrived. What the old numbering lacks is not his to send, whatever he now
+// holds under those numbers.
+bool VideoStream::isNumberingAfresh() const { return lastUnasked_ > lastMovedOn_ + rtt_ + kAnswerMarginMs; }
 
 void VideoStream::onStatistics() {
   const double lost = window_.takeLost();

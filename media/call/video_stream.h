@@ -46,13 +46,15 @@ class VideoStream {
 
   bool accept(const video_packet_t& packet);
   void requestMissing();
+  bool isNumberingAfresh() const;
   void onStatistics();
   int64_t wantedDelay() const;
   void raisePlayoutDelay(double damagedShare);
 
   Listener& listener_;
   const uint32_t uid_;
-  uint64_t lastAccepted_ = 0;  // when that packet arrived
+  uint64_t lastMovedOn_ = 0;  // when the packet that took the window furthest arrived
+  uint64_t lastUnasked_ = 0;  // when the latest packet that was no answer to a request arrived
 
   // Packets accepted during this second, and how many of them had to be asked for.
   uint32_t received_ = 0;

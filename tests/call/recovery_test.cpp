@@ -1,6 +1,7 @@
 // Media over links that lose, repeat and reorder it, and sequence numbers that start over.
 #include <set>
 
+#include "media/packets/control_packets.h"
 #include "tests/call/call_fixture.h"
 
 namespace sorvan::test {
@@ -160,6 +161,32 @@ TEST_F(RecoveryTest, ALiveAudienceCanSwitchToAStreamThatCountsFarBehind) {
     frames += delivery.video.packetIndex == 0 ? 1 : 0;
   }
   EXPECT_EQ(frames, 15);
+}
+
+// Alice's quit is lost, and she is back before Bob misses her. Her new call counts her video from 0 again, into the
+// gaps that her first call left in his window.
+TEST_F(RecoveryTest, ABroadcasterWhoseQuitIsLostIsWatchedInFullWithinFourteenSecondsOfLeaving) {
+  alice.set(keys::kVideoProfile, "0");  // 15 packets a second, so that her new numbers take long to pass the old
+  meetLive();
+  bool isFirstCall = true;
+  const auto leavesAGap = [&](const auto& message) {
+    return isFirstCall && message.uid == kAlice && everyTenth(message.seq);
+  };
+  relay().dropIf<PVideoData3>(Direction::toServer, leavesAGap);
+  relay().dropIf<PVideoRexferRes_v3>(Direction::toServer, leavesAGap);
+  const auto isQuit = [](const auto& message) { return standin::readAs<PQuit>(message.payload).has_value(); };
+  relay().dropIf<PBroadcastPacket3>(Direction::toServer, isQuit);
+  relay().dropIf<PBroadcastPacket>(Direction::toServer, isQuit);
+  advance(17s);
+
+  alice.leave();
+  isFirstCall = false;
+  advance(1s);
+  alice.join();
+  advance(12s);
+
+  EXPECT_THAT(flow(alice, bob, 2s).video, IsIntact());
+  EXPECT_EQ(bob.events().count(Event::userOffline), 0);
 }
 
 TEST_F(RecoveryTest, ACallOutlastsABadLinkAndMostAudioArrives) {

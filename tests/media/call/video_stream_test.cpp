@@ -1,5 +1,7 @@
 #include "media/call/video_stream.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -23,12 +25,14 @@ struct VideoStreamTest : testing::Test, VideoStream::Listener {
   }
   void setMinPlayoutDelay(int32_t ms) override { delays.push_back(ms); }
 
-  bool offer(uint16_t seq, bool resent = false) {
+  bool offer(uint16_t seq, bool resent = false) { return offer(stream, seq, resent); }
+
+  static bool offer(VideoStream& to, uint16_t seq, bool resent = false) {
     video_packet_t packet;
     packet.seq = seq;
     packet.recv_ts = tick_ms();
     packet.retransmitted = resent ? video_packet_t::kRetransmitted : 0;
-    return stream.onPacket(packet) == kPassPacket;
+    return to.onPacket(packet) == kPassPacket;
   }
 
   void receive(int first, int count, const std::set<int>& except = {}) {
@@ -109,6 +113,49 @@ TEST_F(VideoStreamTest, StartsAfreshWhenForTenSecondsEverythingHasSeemedTooOld) 
 
   EXPECT_FALSE(offer(1));
   EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{3}));
+}
+
+// A broadcaster whose quit was lost is back before he is missed, and counts from 0 again, 15 packets a second.
+TEST_F(VideoStreamTest, StartsAfreshTenSecondsAfterTheOldNumberingLastMovedOn) {
+  constexpr int kOldTop = 299;  // the window holds 44 to 299
+  const auto everyTenth = [] {
+    std::set<int> lost;
+    for (int seq = 0; seq < kOldTop; seq += 10) lost.insert(seq);
+    return lost;
+  };
+  const struct {
+    const char* oldCall;
+    std::set<int> lost;
+  } cases[] = {{"left gaps, which the new numbering fills", everyTenth()}, {"left no gaps", {}}};
+
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.oldCall);
+    VideoStream returning{loop, 8, *this};
+    for (int seq = 0; seq <= kOldTop; ++seq) {
+      if (!each.lost.contains(seq)) offer(returning, seq);
+    }
+    const uint64_t lastMovedOn = tick_ms();
+    advance(100ms);  // in which the gaps are asked for
+    requests.clear();
+
+    std::set<int> early;
+    int seq = 0;
+    for (; tick_ms() <= lastMovedOn + 10'000; advance(66ms)) {
+      if (offer(returning, seq)) early.insert(seq);
+      ++seq;
+    }
+    std::set<int> filled;
+    std::ranges::copy_if(each.lost, std::inserter(filled, filled.end()),
+                         [&](int gap) { return gap >= 44 && gap < seq; });
+    EXPECT_EQ(early, filled);
+    EXPECT_THAT(requests, IsEmpty());  // he never sent what his old numbering lacks
+
+    std::set<int> refusedLater;
+    for (const int last = seq + 60; seq < last; ++seq, advance(66ms)) {
+      if (!offer(returning, seq)) refusedLater.insert(seq);
+    }
+    EXPECT_THAT(refusedLater, IsEmpty());
+  }
 }
 
 TEST_F(VideoStreamTest, AGrownWindowKeepsItsPacketsAndStillSeesNewGaps) {
