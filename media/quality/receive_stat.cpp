@@ -6,6 +6,7 @@
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
 #include "commons/util/units.h"
+#include "media/packets/media_records.h"
 
 namespace sorvan {
 namespace {
@@ -42,11 +43,15 @@ void ReceiveStat::add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t 
     log(LogLevel::debug, "[warn] drop seq %u. reason: payloadSize %u > %u.", seq, madeSize, kMaxPayloadSize);
     return;
   }
+  // A sender who has begun to count again would otherwise go uncounted until his numbers passed the old ones.
+  const bool isNewNumbering = isBefore(seq, lastSeq_) && receiveTime > movedOnAt_ + media_packet_t::kStaleNumberingMs;
+  if (started_ && isNewNumbering) reset();
   if (!started_) {
     started_ = true;
     windowStart_ = receiveTime - 1;
     highestSeq_ = seq;
     lastSeq_ = seq - 1;
+    movedOnAt_ = receiveTime;
   }
   const Sample sample{seq, ts, payloadSize, receiveTime};
   if (admit(sample)) store(sample);
@@ -82,7 +87,10 @@ void ReceiveStat::store(const Sample& sample) {
       std::find_if(arrivals_.rbegin(), arrivals_.rend(), [&](const Arrival& each) { return each.time <= sample.time; });
   arrivals_.insert(earlier.base(), {sample.time, sample.seq});
 
-  if (isBefore(highestSeq_, sample.seq)) highestSeq_ = sample.seq;
+  if (isBefore(highestSeq_, sample.seq)) {
+    highestSeq_ = sample.seq;
+    movedOnAt_ = sample.time;
+  }
 }
 
 bool ReceiveStat::calculate(uint64_t now, uint32_t durationMs, simple_receive_stat_data& out) {
@@ -140,6 +148,8 @@ bool ReceiveStat::closeWindow(std::span<const Arrival> arrivals, simple_receive_
     log(LogLevel::debug,
         "[warn] cancel calculate. reason: invalid seq distance (%u - %u) = %u. supposed between [%u, %u]", end, begin,
         distance, kMinSeqDistance, kMaxSamples);
+    // A later packet can only make a window too wide wider, so it would stay refused until the store ran over.
+    if (distance > kMaxSamples) reset();
     return false;
   }
 
@@ -210,6 +220,7 @@ void ReceiveStat::reset() {
   windowStart_ = 0;
   lastSeq_ = 0;
   highestSeq_ = 0;
+  movedOnAt_ = 0;
   samples_.clear();
   arrivals_.clear();
 }

@@ -9,7 +9,8 @@
 namespace sorvan {
 
 // Collects the arrivals of one stream and condenses them, a window at a time, into loss, delay spread and byte rate.
-// Its memory is bounded: a stream that overfills it, or that makes no sense, starts afresh.
+// Its memory is bounded: a stream that overfills it, or that makes no sense, starts afresh, and so does one whose
+// sender has begun to count again.
 class ReceiveStat {
  public:
   // A window is judged only once it lies `deferMs` in the past, which gives late packets their chance.
@@ -59,6 +60,7 @@ class ReceiveStat {
   uint16_t lastSeq_ = 0;  // of the last window
   uint16_t highestSeq_ = 0;
   uint64_t windowStart_ = 0;
+  uint64_t movedOnAt_ = 0;  // when the highest sequence arrived
 
   // Both are sorted, and since packets mostly come in order, adding to them is mostly appending.
   std::vector<Sample> samples_;    // by offsetOf(); the first of each sequence

@@ -1,6 +1,8 @@
 #include "media/quality/receive_stat.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -88,6 +90,31 @@ TEST_F(ReceiveStatTest, APacketStampedBeforeItsPredecessorIsNotAMinuteEarly) {
   receive(3, 98);
   ASSERT_TRUE(calculate());
   EXPECT_EQ(std::tie(data.lost, data.j100), std::make_tuple(0, 300));
+}
+
+// A sender whose quit was lost is back a second later, counting from 0 again. His new numbers seem to lie behind the
+// old ones, or far beyond them.
+TEST_F(ReceiveStatTest, JudgesASenderWhoCountsAfreshOnceHisOldNumbersHaveStoodStillForTenSeconds) {
+  constexpr uint64_t kTick = 2000;
+  for (const int oldFirst : {5000, 40000}) {
+    SCOPED_TRACE(oldFirst);
+    stat.reset();
+    std::vector<simple_receive_stat_data> windows;
+    const auto call = [&](int firstSeq, uint64_t start, int count) {
+      for (int i = 0; i < count; ++i) {
+        const uint64_t now = start + i * 20;
+        stat.add(firstSeq + i, now, now, 100);
+        if (now % kTick == 0 && calculate(now)) windows.push_back(data);
+      }
+    };
+    call(oldFirst, kStart, 500);
+    call(0, kStart + 11'000, 1000);
+
+    const auto fresh = std::ranges::find_if(windows, [](const auto& window) { return window.window.begin < 1000; });
+    ASSERT_NE(fresh, windows.end());
+    EXPECT_LE(fresh->window.start, kStart + 20'000);
+    for (const simple_receive_stat_data& window : windows) EXPECT_EQ(window.plainLost, 0) << window.window.begin;
+  }
 }
 
 TEST_F(ReceiveStatTest, StartsAfreshRatherThanGrow) {
