@@ -8,6 +8,7 @@
 #include "commons/event/event_engine.h"
 #include "commons/time/clock.h"
 #include "media/packets/packet_filter.h"
+#include "media/quality/stale_numbering.h"
 
 namespace sorvan {
 namespace {
@@ -67,7 +68,7 @@ VideoStream::VideoStream(event_engine& loop, uint32_t uid, Listener& listener)
 
 int VideoStream::onPacket(const video_packet_t& packet) {
   const bool isAnswer = (packet.retransmitted & video_packet_t::kRetransmitted) != 0;
-  if (!isAnswer) lastUnasked_ = packet.recv_ts;
+  if (!isAnswer) unaskedBefore_ = std::exchange(lastUnasked_, packet.recv_ts);
   if (!accept(packet)) return kConsumePacket;
   ++received_;
   if (isAnswer) ++resent_;
@@ -80,7 +81,7 @@ int VideoStream::onPacket(const video_packet_t& packet) {
 bool VideoStream::accept(const video_packet_t& packet) {
   if (window_.movesOn(packet.seq)) {
     lastMovedOn_ = packet.recv_ts;
-  } else if (packet.recv_ts > lastMovedOn_ + video_packet_t::kStaleNumberingMs) {
+  } else if (packet.recv_ts > lastMovedOn_ + kStaleNumberingMs) {
     window_.restart();
     lastMovedOn_ = packet.recv_ts;
   }
@@ -100,7 +101,7 @@ void VideoStream::requestMissing() {
     const auto seq = static_cast<uint16_t>(window_.next() - age);
     SequenceWindow::Gap* gap = window_.findGap(seq);
     if (gap == nullptr || gap->dueTime > now || gap->requests >= kMaxRequestsPerSeq) continue;
-    gap->dueTime = now + rtt_ + kAnswerMarginMs;
+    gap->dueTime = now + answerWaitMs();
     ++gap->requests;
     due[count++] = seq;
   }
@@ -109,10 +110,13 @@ void VideoStream::requestMissing() {
   }
 }
 
-// His own packets have kept coming for a whole request period and none of them moved the window on: he counts afresh,
-// as one does who is back before his quit arrived. What the old numbering lacks is not his to send, whatever he now
-// holds under those numbers.
-bool VideoStream::isNumberingAfresh() const { return lastUnasked_ > lastMovedOn_ + rtt_ + kAnswerMarginMs; }
+uint64_t VideoStream::answerWaitMs() const { return static_cast<uint64_t>(rtt_ + kAnswerMarginMs); }
+
+// The last two packets that he sent of his own accord both came longer than an answer takes after the window last
+// moved on, and neither moved it: he counts afresh, as one does who is back before his quit arrived. What the old
+// numbering lacks is not his to send, whatever he now holds under those numbers. One late copy on a stream that stands
+// still says nothing.
+bool VideoStream::isNumberingAfresh() const { return unaskedBefore_ > lastMovedOn_ + answerWaitMs(); }
 
 void VideoStream::onStatistics() {
   const double lost = window_.takeLost();

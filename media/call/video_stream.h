@@ -46,6 +46,7 @@ class VideoStream {
 
   bool accept(const video_packet_t& packet);
   void requestMissing();
+  uint64_t answerWaitMs() const;
   bool isNumberingAfresh() const;
   void onStatistics();
   int64_t wantedDelay() const;
@@ -54,7 +55,9 @@ class VideoStream {
   Listener& listener_;
   const uint32_t uid_;
   uint64_t lastMovedOn_ = 0;  // when the packet that took the window furthest arrived
-  uint64_t lastUnasked_ = 0;  // when the latest packet that was no answer to a request arrived
+  // When the latest packet that was no answer to a request arrived, and the one before it.
+  uint64_t lastUnasked_ = 0;
+  uint64_t unaskedBefore_ = 0;
 
   // Packets accepted during this second, and how many of them had to be asked for.
   uint32_t received_ = 0;

@@ -11,11 +11,6 @@ namespace sorvan {
 inline constexpr int32_t kNoLink = -1;
 
 struct media_packet_t {
-  // A sender counts `seq` afresh in each call, and one whose quit was lost may be back before he is missed; a muted
-  // stream's numbers may come round. No straggler arrives this long after its stream's numbering last moved on, so a
-  // packet that seems old by then begins a new numbering.
-  static constexpr uint64_t kStaleNumberingMs = 10000;
-
   uint32_t uid = 0;  // the sender; 0 on local audio and video
   uint16_t seq = 0;
   uint16_t length = 0;   // of the payload

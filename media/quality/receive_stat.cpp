@@ -6,7 +6,7 @@
 #include "commons/log/log.h"
 #include "commons/time/clock.h"
 #include "commons/util/units.h"
-#include "media/packets/media_records.h"
+#include "media/quality/stale_numbering.h"
 
 namespace sorvan {
 namespace {
@@ -44,7 +44,7 @@ void ReceiveStat::add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t 
     return;
   }
   // A sender who has begun to count again would otherwise go uncounted until his numbers passed the old ones.
-  const bool isNewNumbering = isBefore(seq, lastSeq_) && receiveTime > movedOnAt_ + media_packet_t::kStaleNumberingMs;
+  const bool isNewNumbering = isBefore(seq, lastSeq_) && receiveTime > movedOnAt_ + kStaleNumberingMs;
   if (started_ && isNewNumbering) reset();
   if (!started_) {
     started_ = true;

@@ -177,15 +177,18 @@ TEST_F(RecoveryTest, ABroadcasterWhoseQuitIsLostIsWatchedInFullWithinFourteenSec
   const auto isQuit = [](const auto& message) { return standin::readAs<PQuit>(message.payload).has_value(); };
   relay().dropIf<PBroadcastPacket3>(Direction::toServer, isQuit);
   relay().dropIf<PBroadcastPacket>(Direction::toServer, isQuit);
-  advance(17s);
+  advance(17s);  // so that her numbers go a little past Bob's window, of 256, and her new ones take as long to pass
 
+  constexpr auto kBound = 14s;  // after any trouble, as a soak allows
+  constexpr auto kAway = 1s;
+  constexpr auto kWatched = 2s;
   alice.leave();
   isFirstCall = false;
-  advance(1s);
+  advance(kAway);
   alice.join();
-  advance(12s);
+  advance(kBound - kAway - kWatched);
 
-  EXPECT_THAT(flow(alice, bob, 2s).video, IsIntact());
+  EXPECT_THAT(flow(alice, bob, kWatched).video, IsIntact());
   EXPECT_EQ(bob.events().count(Event::userOffline), 0);
 }
 

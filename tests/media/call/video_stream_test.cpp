@@ -8,6 +8,7 @@
 
 #include "commons/time/clock.h"
 #include "media/packets/packet_filter.h"
+#include "media/quality/stale_numbering.h"
 #include "tests/support/manual_time.h"
 
 namespace sorvan::test {
@@ -115,9 +116,11 @@ TEST_F(VideoStreamTest, StartsAfreshWhenForTenSecondsEverythingHasSeemedTooOld) 
   EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{3}));
 }
 
-// A broadcaster whose quit was lost is back before he is missed, and counts from 0 again, 15 packets a second.
+// A broadcaster whose quit was lost is back half a second later, before he is missed, and counts from 0 again.
 TEST_F(VideoStreamTest, StartsAfreshTenSecondsAfterTheOldNumberingLastMovedOn) {
-  constexpr int kOldTop = 299;  // the window holds 44 to 299
+  constexpr int kOldTop = 299;
+  constexpr int kOldBase = kOldTop - 255;  // of the 256 that the window holds
+  constexpr auto kSpacing = 66ms;          // 15 packets a second
   const auto everyTenth = [] {
     std::set<int> lost;
     for (int seq = 0; seq < kOldTop; seq += 10) lost.insert(seq);
@@ -135,27 +138,35 @@ TEST_F(VideoStreamTest, StartsAfreshTenSecondsAfterTheOldNumberingLastMovedOn) {
       if (!each.lost.contains(seq)) offer(returning, seq);
     }
     const uint64_t lastMovedOn = tick_ms();
-    advance(100ms);  // in which the gaps are asked for
+    advance(500ms);  // in which the gaps are asked for
     requests.clear();
 
     std::set<int> early;
     int seq = 0;
-    for (; tick_ms() <= lastMovedOn + 10'000; advance(66ms)) {
+    for (; tick_ms() <= lastMovedOn + kStaleNumberingMs; advance(kSpacing)) {
       if (offer(returning, seq)) early.insert(seq);
       ++seq;
     }
     std::set<int> filled;
     std::ranges::copy_if(each.lost, std::inserter(filled, filled.end()),
-                         [&](int gap) { return gap >= 44 && gap < seq; });
+                         [&](int gap) { return gap >= kOldBase && gap < seq; });
     EXPECT_EQ(early, filled);
     EXPECT_THAT(requests, IsEmpty());  // he never sent what his old numbering lacks
 
     std::set<int> refusedLater;
-    for (const int last = seq + 60; seq < last; ++seq, advance(66ms)) {
+    for (const int last = seq + 60; seq < last; ++seq, advance(kSpacing)) {
       if (!offer(returning, seq)) refusedLater.insert(seq);
     }
     EXPECT_THAT(refusedLater, IsEmpty());
   }
+}
+
+// Only his own packets that keep coming without moving the window on say that a sender counts afresh.
+TEST_F(VideoStreamTest, ALateCopyOnAStreamThatStandsStillPutsOffNoRequest) {
+  receive(1, 3, {2});
+  EXPECT_THAT(requestsDuring(400ms), SizeIs(2));
+  EXPECT_FALSE(offer(3));
+  EXPECT_THAT(requestsDuring(1s), SizeIs(2));
 }
 
 TEST_F(VideoStreamTest, AGrownWindowKeepsItsPacketsAndStillSeesNewGaps) {

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include "media/quality/stale_numbering.h"
 #include "tests/support/log_capture.h"
 
 namespace sorvan::test {
@@ -92,12 +93,16 @@ TEST_F(ReceiveStatTest, APacketStampedBeforeItsPredecessorIsNotAMinuteEarly) {
   EXPECT_EQ(std::tie(data.lost, data.j100), std::make_tuple(0, 300));
 }
 
-// A sender whose quit was lost is back a second later, counting from 0 again. His new numbers seem to lie behind the
-// old ones, or far beyond them.
-TEST_F(ReceiveStatTest, JudgesASenderWhoCountsAfreshOnceHisOldNumbersHaveStoodStillForTenSeconds) {
+// A sender whose quit was lost is back a second later, counting from 0 again.
+TEST_F(ReceiveStatTest, JudgesASenderWhoCountsAfreshWithinTenSecondsOfHisOldNumbersStandingStill) {
   constexpr uint64_t kTick = 2000;
-  for (const int oldFirst : {5000, 40000}) {
-    SCOPED_TRACE(oldFirst);
+  const struct {
+    const char* newNumbers;
+    int oldFirst;
+  } cases[] = {{"seem to lie behind the old", 5000}, {"lie far beyond the old", 40000}};
+
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.newNumbers);
     stat.reset();
     std::vector<simple_receive_stat_data> windows;
     const auto call = [&](int firstSeq, uint64_t start, int count) {
@@ -107,12 +112,14 @@ TEST_F(ReceiveStatTest, JudgesASenderWhoCountsAfreshOnceHisOldNumbersHaveStoodSt
         if (now % kTick == 0 && calculate(now)) windows.push_back(data);
       }
     };
-    call(oldFirst, kStart, 500);
-    call(0, kStart + 11'000, 1000);
+    constexpr int kOldCount = 500;
+    constexpr uint64_t kOldEnd = kStart + kOldCount * 20;
+    call(each.oldFirst, kStart, kOldCount);
+    call(0, kOldEnd + 1000, 1000);
 
     const auto fresh = std::ranges::find_if(windows, [](const auto& window) { return window.window.begin < 1000; });
     ASSERT_NE(fresh, windows.end());
-    EXPECT_LE(fresh->window.start, kStart + 20'000);
+    EXPECT_LE(fresh->window.start, kOldEnd + kStaleNumberingMs);
     for (const simple_receive_stat_data& window : windows) EXPECT_EQ(window.plainLost, 0) << window.window.begin;
   }
 }
