@@ -29,7 +29,7 @@ void SentPackets<Packet>::store(const Packet& packet) {
   }
   if (packet.payload.size() > kMaxPayloadSize) return;
 
-  if (spare_.empty()) spare_.emplace_back();
+  if (spare_.empty()) spare_.emplace_back().payload.reserve(kMaxPayloadSize);
   const auto cell = spare_.begin();
   *cell = packet;
   kept_.splice(kept_.end(), spare_, cell);

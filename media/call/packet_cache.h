@@ -11,7 +11,9 @@
 
 namespace sorvan {
 
-// Packets by sequence number, aged by their own `ts`. Storage is recycled, so a steady stream allocates nothing.
+// Packets by sequence number, aged by their own `ts`. Cells are recycled, and each has room for the largest payload
+// from the start: once there are enough of them a stream allocates nothing, and larger payloads later in a call do not
+// make the cache's memory creep.
 template <class Packet>
 class SentPackets {
  public:

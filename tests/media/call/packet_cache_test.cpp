@@ -1,9 +1,22 @@
 #include "media/call/packet_cache.h"
 
+#include <malloc.h>
+
+#include <cstddef>
+
 #include <gtest/gtest.h>
+
+// A sanitizer knows the exact figure, and without one the C library's will do for blocks this large.
+extern "C" [[gnu::weak]] size_t __sanitizer_get_current_allocated_bytes();
 
 namespace sorvan::test {
 namespace {
+
+ptrdiff_t allocatedBytes() {
+  const size_t bytes = __sanitizer_get_current_allocated_bytes != nullptr ? __sanitizer_get_current_allocated_bytes()
+                                                                          : mallinfo2().uordblks;
+  return static_cast<ptrdiff_t>(bytes);
+}
 
 struct PacketCacheTest : testing::Test {
   void send(int count, int spacingMs, const std::string& payload = "frame") {
@@ -77,6 +90,16 @@ TEST_F(PacketCacheTest, AFastStreamIsKeptForThreeSecondsAndNeverForAWholeCycle) 
   EXPECT_TRUE(holds(nextSeq - 1500));
   EXPECT_FALSE(holds(nextSeq));
   EXPECT_LE(size(), 2001);
+}
+
+// As when a larger video profile is chosen in mid-call: the cache is no larger an hour on than after its first seconds.
+TEST_F(PacketCacheTest, AFullCacheTakesLargerPayloadsInTheRoomThatItHas) {
+  send(600, 10);
+  const std::string larger(1400, 'v');
+  const ptrdiff_t before = allocatedBytes();
+  send(600, 10, larger);
+  constexpr ptrdiff_t kSmallChange = 300 * 100;  // a hundred bytes for each packet kept
+  EXPECT_LT(allocatedBytes() - before, kSmallChange);
 }
 
 }  // namespace
