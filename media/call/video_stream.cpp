@@ -110,7 +110,7 @@ void VideoStream::requestMissing() {
   }
 }
 
-uint64_t VideoStream::answerWaitMs() const { return static_cast<uint64_t>(rtt_ + kAnswerMarginMs); }
+uint64_t VideoStream::answerWaitMs() const { return static_cast<uint64_t>(rtt_) + kAnswerMarginMs; }
 
 // The last two packets that he sent of his own accord both came longer than an answer takes after the window last
 // moved on, and neither moved it: he counts afresh, as one does who is back before his quit arrived. What the old
