@@ -177,7 +177,7 @@ TEST_F(RecoveryTest, ABroadcasterWhoseQuitIsLostIsWatchedInFullWithinFourteenSec
   const auto isQuit = [](const auto& message) { return standin::readAs<PQuit>(message.payload).has_value(); };
   relay().dropIf<PBroadcastPacket3>(Direction::toServer, isQuit);
   relay().dropIf<PBroadcastPacket>(Direction::toServer, isQuit);
-  advance(17s);  // so that her numbers go a little past Bob's window, of 256, and her new ones take as long to pass
+  advance(17s);  // takes her numbers just past the 256 of Bob's window, so her new ones would need as long to pass
 
   constexpr auto kBound = 14s;  // after any trouble, as a soak allows
   constexpr auto kAway = 1s;
