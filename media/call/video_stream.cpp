@@ -58,6 +58,8 @@ int32_t rampStep(double damagedShare) {
   return kSteepestRampStepMs;
 }
 
+bool isAnswer(const video_packet_t& packet) { return (packet.retransmitted & video_packet_t::kRetransmitted) != 0; }
+
 }  // namespace
 
 VideoStream::VideoStream(event_engine& loop, uint32_t uid, Listener& listener)
@@ -67,24 +69,25 @@ VideoStream::VideoStream(event_engine& loop, uint32_t uid, Listener& listener)
       statisticsTimer_(loop.create_timer([this] { onStatistics(); }, kMsPerSecond)) {}
 
 int VideoStream::onPacket(const video_packet_t& packet) {
-  const bool isAnswer = (packet.retransmitted & video_packet_t::kRetransmitted) != 0;
-  if (!isAnswer) unaskedBefore_ = std::exchange(lastUnasked_, packet.recv_ts);
+  if (!isAnswer(packet)) unaskedBefore_ = std::exchange(lastUnasked_, packet.recv_ts);
   if (!accept(packet)) return kConsumePacket;
   ++received_;
-  if (isAnswer) ++resent_;
+  if (isAnswer(packet)) ++resent_;
   return kPassPacket;
 }
 
 // A new numbering seems too old until it passes the old one's top, which can take minutes, and only what falls into
 // the old gaps gets through meanwhile. Filling a gap is therefore no sign that the old numbering lives on: once nothing
-// has moved the window on for long enough, the next packet that does not begins it afresh.
+// has moved the window on for long enough, the next packet of his own accord that does not begins it afresh. An answer
+// is never one: it was asked for under the numbering that the window holds, however slowly it came.
+bool VideoStream::beginsNumbering(const video_packet_t& packet) const {
+  return !isAnswer(packet) && !window_.movesOn(packet.seq) && packet.recv_ts > lastMovedOn_ + kStaleNumberingMs;
+}
+
+// The first packet of a window moves it on, so a restart also sets the clock that would call for the next.
 bool VideoStream::accept(const video_packet_t& packet) {
-  if (window_.movesOn(packet.seq)) {
-    lastMovedOn_ = packet.recv_ts;
-  } else if (packet.recv_ts > lastMovedOn_ + kStaleNumberingMs) {
-    window_.restart();
-    lastMovedOn_ = packet.recv_ts;
-  }
+  if (beginsNumbering(packet)) window_.restart();
+  if (window_.movesOn(packet.seq)) lastMovedOn_ = packet.recv_ts;
   return window_.accept(packet.seq);
 }
 

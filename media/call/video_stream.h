@@ -34,6 +34,8 @@ class VideoStream {
 
   // kConsumePacket for a duplicate and for a packet that is too old, else kPassPacket.
   int onPacket(const video_packet_t& packet);
+  // Whether onPacket() would forget the numbering that it knows and take `packet` as the first of a new one.
+  bool beginsNumbering(const video_packet_t& packet) const;
   // For a change of numbering: forgets the sequences, and keeps what it has learnt about the link.
   void restart() { window_.restart(); }
   void setRtt(int32_t rtt);

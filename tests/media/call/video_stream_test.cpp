@@ -14,6 +14,7 @@
 namespace sorvan::test {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -110,10 +111,23 @@ TEST_F(VideoStreamTest, StartsAfreshWhenForTenSecondsEverythingHasSeemedTooOld) 
   advance(10s);
   EXPECT_FALSE(offer(0));
   advance(1ms);
-  receive(1, 4, {3});
-
-  EXPECT_FALSE(offer(1));
+  EXPECT_TRUE(offer(1));
+  EXPECT_FALSE(offer(1));  // the packet that began the window is its first from then on
+  receive(2, 3, {3});
   EXPECT_THAT(requestsDuring(50ms), ElementsAre(Seqs{3}));
+}
+
+// On a slow link the last answer to a gap can come long after the stream stood still.
+TEST_F(VideoStreamTest, AnAnswerLongAfterTheStreamStoodStillFillsItsGap) {
+  receive(1, 40, {30});
+  advance(10500ms);
+  requests.clear();
+
+  EXPECT_TRUE(offer(30, /*resent=*/true));
+  receive(41, 3);
+  EXPECT_FALSE(offer(35, /*resent=*/true));
+  EXPECT_FALSE(offer(0, /*resent=*/true));
+  EXPECT_THAT(requestsDuring(1s), IsEmpty());
 }
 
 // A broadcaster whose quit was lost is back half a second later, before he is missed, and counts from 0 again.
@@ -161,12 +175,30 @@ TEST_F(VideoStreamTest, StartsAfreshTenSecondsAfterTheOldNumberingLastMovedOn) {
   }
 }
 
-// Only his own packets that keep coming without moving the window on say that a sender counts afresh.
-TEST_F(VideoStreamTest, ALateCopyOnAStreamThatStandsStillPutsOffNoRequest) {
-  receive(1, 3, {2});
-  EXPECT_THAT(requestsDuring(400ms), SizeIs(2));
-  EXPECT_FALSE(offer(3));
-  EXPECT_THAT(requestsDuring(1s), SizeIs(2));
+// Only his own packets that keep coming, longer than an answer takes after the window last moved on and without moving
+// it on, say that a sender counts afresh.
+TEST_F(VideoStreamTest, NoStragglerNorAnswerPutsOffARequest) {
+  const struct {
+    const char* late;
+    std::chrono::milliseconds after;                 // the window last moved on
+    std::vector<std::pair<uint16_t, bool>> packets;  // sequence, and whether it answers a request
+  } cases[] = {
+      {"one copy of his own", 400ms, {{5, false}}},
+      {"two answers", 400ms, {{5, true}, {1, true}}},
+      {"two stragglers of his own, sooner than an answer", 10ms, {{4, false}, {3, false}}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.late);
+    VideoStream standing{loop, 8, *this};
+    for (const uint16_t seq : {1, 5}) offer(standing, seq);
+    advance(each.after);
+    for (const auto& [seq, isAnswer] : each.packets) {
+      offer(standing, seq, isAnswer);
+      advance(10ms);
+    }
+    requests.clear();
+    EXPECT_THAT(requestsDuring(1s), Contains(Contains(2)));
+  }
 }
 
 TEST_F(VideoStreamTest, AGrownWindowKeepsItsPacketsAndStillSeesNewGaps) {
