@@ -40,8 +40,12 @@ int Peer::filter(const video_packet_t& packet) {
   state_.set(PeerFlag::framesMuted, (packet.flags & video_packet_t::kMutedFlag) != 0);
   if (state_.has(PeerFlag::videoMutedHere)) return kConsumePacket;
 
+  // A sender who counts afresh is judged by his new numbering alone, as a new stream is. Until the stream takes it,
+  // what it lets through only fills the gaps of the old numbering, and would make the rest of the new one seem lost.
+  if (videoStream_ && videoStream_->beginsNumbering(packet)) videoStat_.reset();
   const int result = videoStream_ ? videoStream_->onPacket(packet) : videoTracker_.record(packet);
-  if (result == kPassPacket) videoStat_.add(packet, madeSize(packet, payloadsSealed_));
+  const bool fillsTheOldNumbering = videoStream_ && videoStream_->isNumberingAfresh();
+  if (result == kPassPacket && !fillsTheOldNumbering) videoStat_.add(packet, madeSize(packet, payloadsSealed_));
   return result;
 }
 

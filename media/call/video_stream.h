@@ -39,6 +39,9 @@ class VideoStream {
   // For a change of numbering: forgets the sequences, and keeps what it has learnt about the link.
   void restart() { window_.restart(); }
   void setRtt(int32_t rtt);
+  // Whether the sender seems to count afresh while the window still holds his old numbering. Nothing is asked for
+  // meanwhile.
+  bool isNumberingAfresh() const;
 
  private:
   static constexpr size_t kInitialSlots = 256;
@@ -49,7 +52,6 @@ class VideoStream {
   bool accept(const video_packet_t& packet);
   void requestMissing();
   uint64_t answerWaitMs() const;
-  bool isNumberingAfresh() const;
   void onStatistics();
   int64_t wantedDelay() const;
   void raisePlayoutDelay(double damagedShare);

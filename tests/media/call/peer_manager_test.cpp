@@ -14,11 +14,14 @@ namespace sorvan::test {
 namespace {
 
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::FieldsAre;
+using testing::Gt;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Pair;
+using testing::SizeIs;
 
 constexpr uint32_t kUser = 7;
 constexpr uint32_t kOther = 8;
@@ -183,6 +186,50 @@ TEST_F(PeerManagerTest, TheRequestedStreamIsJudgedByItsOwnNumbering) {
     EXPECT_FALSE(video(kUser, 5000));
     EXPECT_TRUE(video(kUser, 10, kVideoStreamLow));
     EXPECT_FALSE(video(kUser, 10, kVideoStreamLow));
+    leave();
+  }
+}
+
+// A broadcaster whose first call lost every tenth packet leaves, his quit is lost, and a second later he is back,
+// counting his video from 0 again and losing nothing. Where his first call ended decides which of its gaps his new
+// numbering fills, and whether it passes the old top before his stream would begin it afresh.
+TEST_F(PeerManagerTest, JudgesTheVideoOfABroadcasterWhoIsBackBeforeHeIsMissedByHisNewCallAlone) {
+  constexpr auto kSpacing = 66ms;  // 15 packets a second
+  const struct {
+    const char* returning;
+    int firstCall;
+    std::chrono::milliseconds paused;  // his video, before he left
+    int lostOnTheWayIn;                // of his first new packets
+  } cases[] = {
+      {"passes his old top before his stream would begin it afresh", 130, 0ms, 0},
+      {"is begun afresh by his stream", 308, 0ms, 0},
+      {"is begun afresh by his stream, a few packets later", 315, 0ms, 0},
+      {"fills an old gap with the first packet to arrive, after his video paused", 137, 7s, 10},
+  };
+  std::vector<std::pair<uint64_t, int>> windows;  // when each began, and its plain loss
+  call().signals().videoReceiveStat.connect(&listener, [&windows](uint32_t, const simple_receive_stat_data& data) {
+    windows.emplace_back(data.window.start, data.plainLost);
+  });
+
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.returning);
+    start(R"({"rtc.channel_profile":1})");
+    for (int seq = 0; seq < each.firstCall; ++seq, advance(kSpacing)) {
+      if (seq % 10 != 0) video(kUser, static_cast<uint16_t>(seq));
+    }
+    advance(each.paused + 1s);
+    const uint64_t back = tick_ms();
+    for (int seq = 0; seq < 600; ++seq, advance(kSpacing)) {
+      if (seq >= each.lostOnTheWayIn) video(kUser, static_cast<uint16_t>(seq));
+    }
+
+    std::vector<int> newCall;
+    for (const auto& [start, plainLost] : windows) {
+      if (start >= back) newCall.push_back(plainLost);
+    }
+    EXPECT_THAT(newCall, SizeIs(Gt(10)));
+    EXPECT_THAT(newCall, Each(0));
+    windows.clear();
     leave();
   }
 }
