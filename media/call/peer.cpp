@@ -40,12 +40,16 @@ int Peer::filter(const video_packet_t& packet) {
   state_.set(PeerFlag::framesMuted, (packet.flags & video_packet_t::kMutedFlag) != 0);
   if (state_.has(PeerFlag::videoMutedHere)) return kConsumePacket;
 
-  // A sender who counts afresh is judged by his new numbering alone, as a new stream is. Until the stream takes it,
-  // what it lets through only fills the gaps of the old numbering, and would make the rest of the new one seem lost.
+  // A sender who counts afresh is judged by his new numbering alone, as a new stream is. Statistics that hold nothing
+  // begin only at the stream's newest packet. Begun at an older one, they would count as lost what the stream took
+  // above it before they started, or what it refuses there as copies: a new numbering that fills gaps of the old is
+  // refused so until the stream takes it.
+  const bool isNewest = !videoStream_ || videoStream_->movesOn(packet);
   if (videoStream_ && videoStream_->beginsNumbering(packet)) videoStat_.reset();
   const int result = videoStream_ ? videoStream_->onPacket(packet) : videoTracker_.record(packet);
-  const bool fillsTheOldNumbering = videoStream_ && videoStream_->isNumberingAfresh();
-  if (result == kPassPacket && !fillsTheOldNumbering) videoStat_.add(packet, madeSize(packet, payloadsSealed_));
+  if (result == kPassPacket && (isNewest || videoStat_.isStarted())) {
+    videoStat_.add(packet, madeSize(packet, payloadsSealed_));
+  }
   return result;
 }
 

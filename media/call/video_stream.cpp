@@ -78,8 +78,8 @@ int VideoStream::onPacket(const video_packet_t& packet) {
 
 // A new numbering seems too old until it passes the old one's top, which can take minutes, and only what falls into
 // the old gaps gets through meanwhile. Filling a gap is therefore no sign that the old numbering lives on: once nothing
-// has moved the window on for long enough, the next packet of his own accord that does not begins it afresh. An answer
-// is never one: it was asked for under the numbering that the window holds, however slowly it came.
+// has moved the window on for long enough, the next packet that does not begins it afresh, unless it answers a request:
+// an answer was asked for under the numbering that the window holds, however slowly it came.
 bool VideoStream::beginsNumbering(const video_packet_t& packet) const {
   return !isAnswer(packet) && !window_.movesOn(packet.seq) && packet.recv_ts > lastMovedOn_ + kStaleNumberingMs;
 }

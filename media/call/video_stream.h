@@ -36,12 +36,11 @@ class VideoStream {
   int onPacket(const video_packet_t& packet);
   // Whether onPacket() would forget the numbering that it knows and take `packet` as the first of a new one.
   bool beginsNumbering(const video_packet_t& packet) const;
+  // Whether onPacket() would take `packet` as the newest that it has.
+  bool movesOn(const video_packet_t& packet) const { return beginsNumbering(packet) || window_.movesOn(packet.seq); }
   // For a change of numbering: forgets the sequences, and keeps what it has learnt about the link.
   void restart() { window_.restart(); }
   void setRtt(int32_t rtt);
-  // Whether the sender seems to count afresh while the window still holds his old numbering. Nothing is asked for
-  // meanwhile.
-  bool isNumberingAfresh() const;
 
  private:
   static constexpr size_t kInitialSlots = 256;
@@ -52,6 +51,7 @@ class VideoStream {
   bool accept(const video_packet_t& packet);
   void requestMissing();
   uint64_t answerWaitMs() const;
+  bool isNumberingAfresh() const;
   void onStatistics();
   int64_t wantedDelay() const;
   void raisePlayoutDelay(double damagedShare);

@@ -27,6 +27,7 @@ class PeerReceiveStat {
   }
 
   void reset() { stat_.reset(); }
+  bool isStarted() const { return stat_.isStarted(); }
 
  private:
   static constexpr uint32_t kDeferMs = 5000;

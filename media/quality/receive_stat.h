@@ -29,6 +29,8 @@ class ReceiveStat {
   bool calculate(uint64_t now, uint32_t durationMs, simple_receive_stat_data& out);
 
   void reset();
+  // Whether it holds a sample, or a window judged, to go on from.
+  bool isStarted() const { return started_; }
 
  private:
   struct Sample {

@@ -190,25 +190,32 @@ TEST_F(PeerManagerTest, TheRequestedStreamIsJudgedByItsOwnNumbering) {
   }
 }
 
-// A broadcaster whose first call lost every tenth packet leaves, his quit is lost, and a second later he is back,
-// counting his video from 0 again and losing nothing. Where his first call ended decides which of its gaps his new
-// numbering fills, and whether it passes the old top before his stream would begin it afresh.
+// A broadcaster whose first call lost every tenth packet leaves, his quit is lost, and he is back before he is missed,
+// counting his video from 0 again. Where his first call ended decides which of its gaps his new numbering fills, and
+// whether it passes the old top before his stream would begin it afresh.
 TEST_F(PeerManagerTest, JudgesTheVideoOfABroadcasterWhoIsBackBeforeHeIsMissedByHisNewCallAlone) {
   constexpr auto kSpacing = 66ms;  // 15 packets a second
   const struct {
     const char* returning;
     int firstCall;
     std::chrono::milliseconds paused;  // his video, before he left
-    int lostOnTheWayIn;                // of his first new packets
+    std::chrono::milliseconds away;
+    int lostOnTheWayIn;  // of his first new packets
   } cases[] = {
-      {"passes his old top before his stream would begin it afresh", 130, 0ms, 0},
-      {"is begun afresh by his stream", 308, 0ms, 0},
-      {"is begun afresh by his stream, a few packets later", 315, 0ms, 0},
-      {"fills an old gap with the first packet to arrive, after his video paused", 137, 7s, 10},
+      {"passes his old top before his stream would begin it afresh", 130, 0ms, 1s, 0},
+      {"is begun afresh by his stream", 308, 0ms, 1s, 0},
+      {"is begun afresh by his stream, a few packets later", 315, 0ms, 1s, 0},
+      {"is begun afresh by his stream while the end of his old call is too short to judge", 147, 0ms, 300ms, 0},
+      {"fills an old gap with the first packet to arrive, after his video paused", 45, 6s, 1s, 10},
   };
-  std::vector<std::pair<uint64_t, int>> windows;  // when each began, and its plain loss
+  struct Window {
+    uint64_t start;
+    uint64_t end;
+    int plainLost;
+  };
+  std::vector<Window> windows;
   call().signals().videoReceiveStat.connect(&listener, [&windows](uint32_t, const simple_receive_stat_data& data) {
-    windows.emplace_back(data.window.start, data.plainLost);
+    windows.push_back({data.window.start, data.window.start + data.window.duration, data.plainLost});
   });
 
   for (const auto& each : cases) {
@@ -217,21 +224,70 @@ TEST_F(PeerManagerTest, JudgesTheVideoOfABroadcasterWhoIsBackBeforeHeIsMissedByH
     for (int seq = 0; seq < each.firstCall; ++seq, advance(kSpacing)) {
       if (seq % 10 != 0) video(kUser, static_cast<uint16_t>(seq));
     }
-    advance(each.paused + 1s);
+    advance(each.paused + each.away);
     const uint64_t back = tick_ms();
     for (int seq = 0; seq < 600; ++seq, advance(kSpacing)) {
       if (seq >= each.lostOnTheWayIn) video(kUser, static_cast<uint16_t>(seq));
     }
 
     std::vector<int> newCall;
-    for (const auto& [start, plainLost] : windows) {
-      if (start >= back) newCall.push_back(plainLost);
+    for (const Window& window : windows) {
+      EXPECT_TRUE(window.start >= back || window.end < back) << "mixes his two calls";
+      if (window.start >= back) newCall.push_back(window.plainLost);
     }
     EXPECT_THAT(newCall, SizeIs(Gt(10)));
     EXPECT_THAT(newCall, Each(0));
     windows.clear();
     leave();
   }
+}
+
+// A live stream that stands still between frames, or for a while, and then sees packets that come late.
+TEST_F(PeerManagerTest, JudgesLatePacketsOfALiveStreamThatStoodStillAsReceived) {
+  std::vector<int> plainLoss;
+  call().signals().videoReceiveStat.connect(
+      &listener, [&plainLoss](uint32_t, const simple_receive_stat_data& data) { plainLoss.push_back(data.plainLost); });
+  const auto answer = [this](uint16_t seq) {
+    video_packet_t packet{arriving(kUser, seq)};
+    packet.retransmitted = video_packet_t::kRetransmitted;
+    return passes<VideoPacketFilter>(packet);
+  };
+  start(R"({"rtc.channel_profile":1})");
+
+  // Two frames a second, of four packets each. Two packets of frame 10 come after the rest of it, and much later.
+  uint16_t seq = 0;
+  for (int frame = 0; frame < 60; ++frame, seq += 4) {
+    if (frame == 10) {
+      video(kUser, seq);
+      video(kUser, seq + 3);
+      advance(350ms);
+      EXPECT_TRUE(video(kUser, seq + 1));
+      advance(5ms);
+      EXPECT_TRUE(video(kUser, seq + 2));
+      advance(145ms);
+    } else {
+      for (int i = 0; i < 4; ++i) video(kUser, seq + i);
+      advance(500ms);
+    }
+  }
+  // Fifteen packets a second, which stop for 2 s just after a loss. A duplicating path brings copies of the last two
+  // late, and only then the answer to the loss.
+  const uint16_t lost = seq + 37;
+  for (int i = 0; i < 40; ++i, ++seq, advance(66ms)) {
+    if (seq != lost) video(kUser, seq);
+  }
+  advance(334ms);
+  EXPECT_FALSE(video(kUser, seq - 2));
+  advance(10ms);
+  EXPECT_FALSE(video(kUser, seq - 1));
+  advance(200ms);
+  EXPECT_TRUE(answer(lost));
+  advance(1400ms);
+  for (int i = 0; i < 160; ++i, ++seq, advance(66ms)) video(kUser, seq);
+  advance(8s);
+
+  EXPECT_THAT(plainLoss, SizeIs(Gt(20)));
+  EXPECT_THAT(plainLoss, Each(0));
 }
 
 TEST_F(PeerManagerTest, FindsLostAudioUnlessResendingIsOff) {

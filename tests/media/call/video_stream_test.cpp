@@ -123,10 +123,10 @@ TEST_F(VideoStreamTest, AnAnswerLongAfterTheStreamStoodStillFillsItsGap) {
   advance(10500ms);
   requests.clear();
 
+  EXPECT_FALSE(offer(20, /*resent=*/true));
   EXPECT_TRUE(offer(30, /*resent=*/true));
   receive(41, 3);
   EXPECT_FALSE(offer(35, /*resent=*/true));
-  EXPECT_FALSE(offer(0, /*resent=*/true));
   EXPECT_THAT(requestsDuring(1s), IsEmpty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(VideoStreamTest, StartsAfreshTenSecondsAfterTheOldNumberingLastMovedOn) {
 
 // Only his own packets that keep coming, longer than an answer takes after the window last moved on and without moving
 // it on, say that a sender counts afresh.
-TEST_F(VideoStreamTest, NoStragglerNorAnswerPutsOffARequest) {
+TEST_F(VideoStreamTest, NeitherAnswersNorEarlyStragglersPutOffARequest) {
   const struct {
     const char* late;
     std::chrono::milliseconds after;                 // the window last moved on
@@ -185,7 +185,7 @@ TEST_F(VideoStreamTest, NoStragglerNorAnswerPutsOffARequest) {
   } cases[] = {
       {"one copy of his own", 400ms, {{5, false}}},
       {"two answers", 400ms, {{5, true}, {1, true}}},
-      {"two stragglers of his own, sooner than an answer", 10ms, {{4, false}, {3, false}}},
+      {"two stragglers of his own, a little sooner than an answer", 310ms, {{4, false}, {3, false}}},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.late);
