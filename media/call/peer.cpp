@@ -42,13 +42,13 @@ int Peer::filter(const video_packet_t& packet) {
 
   // A sender who counts afresh is judged by his new numbering alone, as a new stream is. Statistics that hold nothing
   // begin only at the stream's newest packet. Begun at an older one, they would count as lost what the stream took
-  // above it before they started, or what it refuses there as copies: a new numbering that fills gaps of the old is
-  // refused so until the stream takes it.
-  const bool isNewest = !videoStream_ || videoStream_->movesOn(packet);
+  // above it before they started, or the rest of a new numbering that fills gaps of the old, which the stream refuses
+  // as copies until it begins the new numbering afresh.
   if (videoStream_ && videoStream_->beginsNumbering(packet)) videoStat_.reset();
   const int result = videoStream_ ? videoStream_->onPacket(packet) : videoTracker_.record(packet);
+  const bool isNewest = !videoStream_ || videoStream_->newest() == packet.seq;
   if (result == kPassPacket && (isNewest || videoStat_.isStarted())) {
-    videoStat_.add(packet, madeSize(packet, payloadsSealed_));
+    videoStat_.add(packet, madeSize(packet, payloadsSealed_), VideoStream::isAnswer(packet));
   }
   return result;
 }

@@ -58,8 +58,6 @@ int32_t rampStep(double damagedShare) {
   return kSteepestRampStepMs;
 }
 
-bool isAnswer(const video_packet_t& packet) { return (packet.retransmitted & video_packet_t::kRetransmitted) != 0; }
-
 }  // namespace
 
 VideoStream::VideoStream(event_engine& loop, uint32_t uid, Listener& listener)

@@ -36,8 +36,12 @@ class VideoStream {
   int onPacket(const video_packet_t& packet);
   // Whether onPacket() would forget the numbering that it knows and take `packet` as the first of a new one.
   bool beginsNumbering(const video_packet_t& packet) const;
-  // Whether onPacket() would take `packet` as the newest that it has.
-  bool movesOn(const video_packet_t& packet) const { return beginsNumbering(packet) || window_.movesOn(packet.seq); }
+  // The sequence of the newest packet that it has taken.
+  uint16_t newest() const { return static_cast<uint16_t>(window_.next() - 1); }
+  // Whether the packet was sent again because a receiver asked for it.
+  static bool isAnswer(const video_packet_t& packet) {
+    return (packet.retransmitted & video_packet_t::kRetransmitted) != 0;
+  }
   // For a change of numbering: forgets the sequences, and keeps what it has learnt about the link.
   void restart() { window_.restart(); }
   void setRtt(int32_t rtt);

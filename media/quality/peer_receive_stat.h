@@ -14,9 +14,9 @@ class PeerReceiveStat {
   explicit PeerReceiveStat(const CallFacts& call) : call_(call) {}
 
   // `madeSize` is that of the payload as the sender's media library made it.
-  void add(const media_packet_t& packet, uint32_t madeSize) {
+  void add(const media_packet_t& packet, uint32_t madeSize, bool isAnswer = false) {
     stat_.add(packet.seq, static_cast<uint16_t>(packet.ts), packet.recv_ts,
-              static_cast<uint32_t>(packet.payload.size()), madeSize);
+              static_cast<uint32_t>(packet.payload.size()), madeSize, isAnswer);
   }
 
   // `peerRtt` is that between the relay and the user.

@@ -38,13 +38,15 @@ uint8_t percentMissing(size_t expected, size_t received) {
 
 }  // namespace
 
-void ReceiveStat::add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize, uint32_t madeSize) {
+void ReceiveStat::add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize, uint32_t madeSize,
+                      bool isAnswer) {
   if (madeSize > kMaxPayloadSize) {
     log(LogLevel::debug, "[warn] drop seq %u. reason: payloadSize %u > %u.", seq, madeSize, kMaxPayloadSize);
     return;
   }
-  // A sender who has begun to count again would otherwise go uncounted until his numbers passed the old ones.
-  const bool isNewNumbering = isBefore(seq, lastSeq_) && receiveTime > movedOnAt_ + kStaleNumberingMs;
+  // A sender who has begun to count again would otherwise go uncounted until his numbers passed the old ones. An answer
+  // never begins a new numbering: it was asked for under the one held, however late it comes.
+  const bool isNewNumbering = !isAnswer && isBefore(seq, lastSeq_) && receiveTime > movedOnAt_ + kStaleNumberingMs;
   if (started_ && isNewNumbering) reset();
   if (!started_) {
     started_ = true;

@@ -18,10 +18,10 @@ class ReceiveStat {
 
   // `ts` is the sender's clock and `receiveTime` ours, both in ms. The byte rate counts `payloadSize`, what travelled;
   // whether the packet counts at all is judged by `madeSize`, the payload as the sender's media library made it,
-  // which a seal makes longer.
-  void add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize, uint32_t madeSize);
+  // which a seal makes longer. `isAnswer`: it was sent again because we asked for it.
+  void add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize, uint32_t madeSize, bool isAnswer);
   void add(uint16_t seq, uint16_t ts, uint64_t receiveTime, uint32_t payloadSize) {
-    add(seq, ts, receiveTime, payloadSize, payloadSize);
+    add(seq, ts, receiveTime, payloadSize, payloadSize, /*isAnswer=*/false);
   }
 
   // Judges all that arrived between the last window and the defer time, if that time is at least `durationMs`.
@@ -29,7 +29,7 @@ class ReceiveStat {
   bool calculate(uint64_t now, uint32_t durationMs, simple_receive_stat_data& out);
 
   void reset();
-  // Whether it holds a sample, or a window judged, to go on from.
+  // Whether it has a sample, or the end of a judged window, to go on from.
   bool isStarted() const { return started_; }
 
  private:

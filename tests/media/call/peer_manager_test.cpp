@@ -20,6 +20,7 @@ using testing::FieldsAre;
 using testing::Gt;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Le;
 using testing::Pair;
 using testing::SizeIs;
 
@@ -288,6 +289,32 @@ TEST_F(PeerManagerTest, JudgesLatePacketsOfALiveStreamThatStoodStillAsReceived) 
 
   EXPECT_THAT(plainLoss, SizeIs(Gt(20)));
   EXPECT_THAT(plainLoss, Each(0));
+}
+
+// A live stream stops just after a loss, on a link so slow that the last answer comes 10.5 s later. His audio keeps
+// coming, so he stays.
+TEST_F(PeerManagerTest, AnAnswerLongAfterALiveStreamStoodStillMissesFromItsStatisticsAtMostItself) {
+  std::vector<int> missing;
+  call().signals().videoReceiveStat.connect(&listener, [&missing](uint32_t, const simple_receive_stat_data& data) {
+    missing.push_back((data.plainLost * data.window.expected + 99) / 100);
+  });
+  start(R"({"rtc.channel_profile":1})");
+  constexpr uint16_t kBeforeStopping = 50;
+  constexpr uint16_t lost = kBeforeStopping - 10;
+  uint16_t seq = 1;
+  for (; seq <= kBeforeStopping; ++seq, advance(66ms)) {
+    if (seq != lost) video(kUser, seq);
+  }
+  for (uint16_t audioSeq = 0; audioSeq < 21; ++audioSeq, advance(500ms)) audio(kUser, audioSeq);
+
+  video_packet_t answer{arriving(kUser, lost)};
+  answer.retransmitted = video_packet_t::kRetransmitted;
+  EXPECT_TRUE(passes<VideoPacketFilter>(answer));
+  for (int i = 0; i < 200; ++i, ++seq, advance(66ms)) video(kUser, seq);
+  advance(8s);
+
+  EXPECT_THAT(missing, SizeIs(Gt(5)));
+  EXPECT_THAT(missing, Each(Le(1)));  // the answer came after its window was judged
 }
 
 TEST_F(PeerManagerTest, FindsLostAudioUnlessResendingIsOff) {
