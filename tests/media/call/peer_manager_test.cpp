@@ -78,6 +78,12 @@ struct PeerManagerTest : testing::Test, TestContext {
     packet.flags = flags;
     return passes<VideoPacketFilter>(packet);
   }
+  // What the user sends again because it was asked for.
+  bool videoAnswer(uint32_t uid, uint16_t seq) {
+    video_packet_t packet{arriving(uid, seq)};
+    packet.retransmitted = video_packet_t::kRetransmitted;
+    return passes<VideoPacketFilter>(packet);
+  }
 
   std::vector<std::string> heard;
   sigslot::has_slots listener;
@@ -248,11 +254,6 @@ TEST_F(PeerManagerTest, JudgesLatePacketsOfALiveStreamThatStoodStillAsReceived) 
   std::vector<int> plainLoss;
   call().signals().videoReceiveStat.connect(
       &listener, [&plainLoss](uint32_t, const simple_receive_stat_data& data) { plainLoss.push_back(data.plainLost); });
-  const auto answer = [this](uint16_t seq) {
-    video_packet_t packet{arriving(kUser, seq)};
-    packet.retransmitted = video_packet_t::kRetransmitted;
-    return passes<VideoPacketFilter>(packet);
-  };
   start(R"({"rtc.channel_profile":1})");
 
   // Two frames a second, of four packets each. Two packets of frame 10 come after the rest of it, and much later.
@@ -282,7 +283,7 @@ TEST_F(PeerManagerTest, JudgesLatePacketsOfALiveStreamThatStoodStillAsReceived) 
   advance(10ms);
   EXPECT_FALSE(video(kUser, seq - 1));
   advance(200ms);
-  EXPECT_TRUE(answer(lost));
+  EXPECT_TRUE(videoAnswer(kUser, lost));
   advance(1400ms);
   for (int i = 0; i < 160; ++i, ++seq, advance(66ms)) video(kUser, seq);
   advance(8s);
@@ -294,7 +295,7 @@ TEST_F(PeerManagerTest, JudgesLatePacketsOfALiveStreamThatStoodStillAsReceived) 
 // A live stream stops just after a loss, on a link so slow that the last answer comes 10.5 s later. His audio keeps
 // coming, so he stays.
 TEST_F(PeerManagerTest, AnAnswerLongAfterALiveStreamStoodStillMissesFromItsStatisticsAtMostItself) {
-  std::vector<int> missing;
+  std::vector<int> missing;  // packets of each window, told back from its share in percent
   call().signals().videoReceiveStat.connect(&listener, [&missing](uint32_t, const simple_receive_stat_data& data) {
     missing.push_back((data.plainLost * data.window.expected + 99) / 100);
   });
@@ -307,9 +308,7 @@ TEST_F(PeerManagerTest, AnAnswerLongAfterALiveStreamStoodStillMissesFromItsStati
   }
   for (uint16_t audioSeq = 0; audioSeq < 21; ++audioSeq, advance(500ms)) audio(kUser, audioSeq);
 
-  video_packet_t answer{arriving(kUser, lost)};
-  answer.retransmitted = video_packet_t::kRetransmitted;
-  EXPECT_TRUE(passes<VideoPacketFilter>(answer));
+  EXPECT_TRUE(videoAnswer(kUser, lost));
   for (int i = 0; i < 200; ++i, ++seq, advance(66ms)) video(kUser, seq);
   advance(8s);
 
