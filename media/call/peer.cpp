@@ -35,7 +35,10 @@ int Peer::filter(const audio_packet_t& packet) {
 
 int Peer::filter(const video_packet_t& packet) {
   touch(packet.recv_ts);
-  if (packet.stream == state_.requestedStream && packet.stream != receivedStream_) restartVideo();
+  // An answer of a stream that no longer arrives was asked for under a numbering that the window no longer holds, and
+  // the media library has moved on from it. Nor does it say which stream is arriving now.
+  if (VideoStream::isAnswer(packet) && packet.stream != receivedStream_) return kConsumePacket;
+  if (packet.stream != receivedStream_) restartVideo();
   receivedStream_ = packet.stream;
   state_.set(PeerFlag::framesMuted, (packet.flags & video_packet_t::kMutedFlag) != 0);
   if (state_.has(PeerFlag::videoMutedHere)) return kConsumePacket;
@@ -63,7 +66,8 @@ int Peer::filterVendor(const broadcast_packet_t& packet) {
   return vendorTracker_ ? vendorTracker_->record(packet) : kPassPacket;
 }
 
-// Each stream counts its own sequence, so what we know of the old one says nothing about the new.
+// Each stream counts its own sequence, so what we know of the old one says nothing about the new, whether the
+// application asked for the change or the relay made it.
 void Peer::restartVideo() {
   if (videoStream_) videoStream_->restart();
   videoTracker_.clear();

@@ -29,7 +29,7 @@ class Peer {
 
   PeerState& state() { return state_; }
   const PeerState& state() const { return state_; }
-  // That of the latest video packet.
+  // That of the latest video packet that was no answer of another stream.
   uint8_t receivedStream() const { return receivedStream_; }
 
   void touch(uint64_t now) { lastReceive_ = now; }

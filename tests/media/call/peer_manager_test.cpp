@@ -13,6 +13,7 @@
 namespace sorvan::test {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::Each;
 using testing::ElementsAre;
@@ -36,6 +37,8 @@ struct PeerManagerTest : testing::Test, TestContext {
     note(signals.userMuteAudio, "muteAudio");
     note(signals.userMuteVideo, "muteVideo");
     note(signals.userEnableVideo, "enableVideo");
+    signals.videoReceiveStat.connect(
+        &listener, [this](uint32_t, const simple_receive_stat_data& data) { videoWindows.push_back(data); });
   }
 
   void note(auto& signal, const char* name) {
@@ -79,13 +82,26 @@ struct PeerManagerTest : testing::Test, TestContext {
     return passes<VideoPacketFilter>(packet);
   }
   // What the user sends again because it was asked for.
-  bool videoAnswer(uint32_t uid, uint16_t seq) {
+  bool videoAnswer(uint32_t uid, uint16_t seq, uint8_t stream = kVideoStreamHigh) {
     video_packet_t packet{arriving(uid, seq)};
+    packet.stream = stream;
     packet.retransmitted = video_packet_t::kRetransmitted;
     return passes<VideoPacketFilter>(packet);
   }
 
+  // The first sequence of each window that the video statistics judge, less where the window before it ended: 0 where
+  // none was skipped or judged twice.
+  static std::vector<int> breaksBetween(const std::vector<simple_receive_stat_data>& windows) {
+    std::vector<int> breaks;
+    for (size_t i = 1; i < windows.size(); ++i) {
+      const AudioReportStat& before = windows[i - 1].window;
+      breaks.push_back(static_cast<int16_t>(windows[i].window.begin - (before.begin + before.expected)));
+    }
+    return breaks;
+  }
+
   std::vector<std::string> heard;
+  std::vector<simple_receive_stat_data> videoWindows;
   sigslot::has_slots listener;
 };
 
@@ -313,7 +329,90 @@ TEST_F(PeerManagerTest, AnAnswerLongAfterALiveStreamStoodStillMissesFromItsStati
   advance(8s);
 
   EXPECT_THAT(missing, SizeIs(Gt(5)));
-  EXPECT_THAT(missing, Each(Le(1)));  // the answer came after its window was judged
+  EXPECT_THAT(missing, Each(Le(1)));                  // the answer came after its window was judged
+  EXPECT_THAT(breaksBetween(videoWindows), Each(0));  // nor did it begin them again
+}
+
+// A broadcaster's high stream is numbered from 3000, and his low stream from elsewhere. The low one takes its place,
+// because the audience asks for it or because the relay chooses, and the two overlap a little on the way.
+TEST_F(PeerManagerTest, JudgesTheVideoStreamThatTakesTheOthersPlaceByItsOwnNumberingAlone) {
+  constexpr uint16_t kHighFrom = 3000;
+  constexpr uint16_t kLostHigh = kHighFrom + 95;
+  constexpr uint16_t kLastHigh = kHighFrom + 99;
+  constexpr int kLowPackets = 200;
+  const struct {
+    const char* change;
+    uint16_t lowFrom;
+    bool isAskedFor;
+    bool isAnswerLate;  // kLostHigh is lost, and answered only after the first low packets
+    bool isLastHighOvertaken;
+    uint16_t judgedFrom;  // the first low packet that the statistics judge
+  } cases[] = {
+      {"asked for while a packet of the old stream is asked for", 1000, true, true, false, 1000},
+      // That straggler is the latest packet, so the low stream begins again after it.
+      {"asked for, with the old stream's last packet overtaken", 1000, true, false, true, 1001},
+      {"made by the relay, to a numbering below the old", 1000, false, false, false, 1000},
+      {"made by the relay, to a numbering above the old", 5000, false, false, false, 5000},
+  };
+
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.change);
+    start(R"({"rtc.channel_profile":1})");
+    std::vector<uint16_t> asked;
+    peers().setRetransmissionRequester(
+        [&asked](uint32_t, auto seqs) { asked.insert(asked.end(), seqs.begin(), seqs.end()); });
+    for (uint16_t seq = kHighFrom; seq <= kLastHigh; ++seq, advance(66ms)) {
+      const bool isLost = each.isAnswerLate && seq == kLostHigh;
+      if (!isLost && !(each.isLastHighOvertaken && seq == kLastHigh)) video(kUser, seq);
+    }
+    EXPECT_EQ(asked.empty(), !each.isAnswerLate);
+    if (each.isAskedFor) call().switchRemoteVideoStream(kUser, kVideoStreamLow);
+    asked.clear();
+    videoWindows.clear();
+
+    std::vector<bool> passed;
+    for (int i = 0; i < kLowPackets; ++i, advance(66ms)) {
+      passed.push_back(video(kUser, static_cast<uint16_t>(each.lowFrom + i), kVideoStreamLow));
+      if (i == 0 && each.isLastHighOvertaken) {
+        advance(5ms);
+        video(kUser, kLastHigh);
+      }
+      if (i == 2 && each.isAnswerLate) {
+        EXPECT_FALSE(videoAnswer(kUser, kLostHigh));
+      }
+    }
+    advance(8s);
+
+    EXPECT_THAT(asked, IsEmpty());
+    EXPECT_THAT(passed, Each(true));
+    EXPECT_THAT(videoWindows, SizeIs(Gt(5)));
+    EXPECT_EQ(videoWindows.empty() ? -1 : videoWindows.front().window.begin, each.judgedFrom);
+    EXPECT_THAT(breaksBetween(videoWindows), Each(0));
+    for (const simple_receive_stat_data& window : videoWindows) EXPECT_EQ(window.plainLost, 0);
+    leave();
+  }
+}
+
+// High, then low, then high again: only the stream that arrives now is asked for and answered.
+TEST_F(PeerManagerTest, TakesTheAnswersOfAStreamThatItReceivesAgain) {
+  start(R"({"rtc.channel_profile":1})");
+  std::vector<uint16_t> asked;
+  peers().setRetransmissionRequester(
+      [&asked](uint32_t, auto seqs) { asked.insert(asked.end(), seqs.begin(), seqs.end()); });
+  const auto receive = [this](uint16_t from, uint8_t stream, uint16_t lost = 0) {
+    for (uint16_t seq = from; seq < from + 50; ++seq, advance(66ms)) {
+      if (seq != lost) video(kUser, seq, stream);
+    }
+  };
+  receive(3000, kVideoStreamHigh);
+  call().switchRemoteVideoStream(kUser, kVideoStreamLow);
+  receive(1000, kVideoStreamLow);
+  call().switchRemoteVideoStream(kUser, kVideoStreamHigh);
+  receive(3100, kVideoStreamHigh, 3120);
+
+  EXPECT_THAT(asked, AllOf(SizeIs(Gt(0)), Each(3120)));
+  EXPECT_TRUE(videoAnswer(kUser, 3120));
+  EXPECT_FALSE(videoAnswer(kUser, 1020, kVideoStreamLow));
 }
 
 TEST_F(PeerManagerTest, FindsLostAudioUnlessResendingIsOff) {
