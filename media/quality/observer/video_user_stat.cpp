@@ -16,7 +16,15 @@ void VideoUserStat::Advance::see(uint32_t value) {
   if (first == 0) first = highest;
 }
 
+void VideoUserStat::Advance::beginNumbering() {
+  earlier = steps();
+  first = highest = 0;
+}
+
 void VideoUserStat::count(const video_packet_t& packet) {
+  // Each stream counts its own packets, so the numbers of one say nothing of how far another has come. Frame numbers
+  // count pictures, as the sender's media library numbers them.
+  if (packet.stream != interval_.streamType) interval_.packets.beginNumbering();
   interval_.bytes += packet.length;
   interval_.streamType = packet.stream;
   interval_.frames.see(packet.info);

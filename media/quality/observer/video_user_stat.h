@@ -31,13 +31,15 @@ class VideoUserStat {
   void startInterval(uint64_t now);
 
  private:
-  // How far a counter has come since it was first seen.
+  // How far a counter has come since it was first seen, over each of the numberings that it has counted in turn.
   struct Advance {
     uint32_t first = 0;
     uint32_t highest = 0;
+    uint32_t earlier = 0;  // the steps of the numberings before this one
 
     void see(uint32_t value);
-    uint32_t steps() const { return highest - first; }
+    void beginNumbering();
+    uint32_t steps() const { return earlier + highest - first; }
   };
 
   struct Interval {

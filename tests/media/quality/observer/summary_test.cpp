@@ -120,6 +120,24 @@ TEST_F(SummaryBuilderTest, CountsTheHighStreamAcrossTheWrapOfItsSequence) {
   EXPECT_EQ(video().brief.sent.sendPk, 10);
 }
 
+// Each stream counts its own packets, numbered here from 3000 for the high one and from 1000 for the low one.
+TEST_F(SummaryBuilderTest, CountsWhatEachStreamOfAUserAdvancedInTurn) {
+  for (uint16_t i = 0; i < 10; ++i) {
+    videoFrom(7, 3000 + i, 100 + i, 0);
+    videoFrom(8, 1000 + i, 100 + i, 0, kVideoStreamLow);
+  }
+  for (uint16_t i = 0; i < 5; ++i) {
+    videoFrom(7, 1000 + i, 110 + i, 0, kVideoStreamLow);
+    videoFrom(8, 3000 + i, 110 + i, 0);
+  }
+  const std::vector<UserVideo> users = video().detail.users;
+  ASSERT_EQ(users.size(), 2);
+  for (const UserVideo& user : users) {
+    EXPECT_EQ(user.packets, 9 + 4) << user.uid;
+    EXPECT_EQ(user.frames, 14) << user.uid;
+  }
+}
+
 TEST_F(SummaryBuilderTest, WaitsTwelveSecondsForTheRestOfAFrame) {
   videoFrom(7, 1, 1, 0);
   advance(1ms);
