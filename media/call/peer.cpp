@@ -35,10 +35,12 @@ int Peer::filter(const audio_packet_t& packet) {
 
 int Peer::filter(const video_packet_t& packet) {
   touch(packet.recv_ts);
-  // An answer of a stream that no longer arrives was asked for under a numbering that the window no longer holds, and
-  // the media library has moved on from it. Nor does it say which stream is arriving now.
-  if (VideoStream::isAnswer(packet) && packet.stream != receivedStream_) return kConsumePacket;
-  if (packet.stream != receivedStream_) restartVideo();
+  if (packet.stream != receivedStream_) {
+    // An answer of another stream was asked for under a numbering that the window no longer holds, and the media
+    // library has moved on from it. Nor does it say which stream is arriving now.
+    if (VideoStream::isAnswer(packet)) return kConsumePacket;
+    restartVideo();
+  }
   receivedStream_ = packet.stream;
   state_.set(PeerFlag::framesMuted, (packet.flags & video_packet_t::kMutedFlag) != 0);
   if (state_.has(PeerFlag::videoMutedHere)) return kConsumePacket;

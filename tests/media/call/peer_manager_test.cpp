@@ -89,6 +89,13 @@ struct PeerManagerTest : testing::Test, TestContext {
     return passes<VideoPacketFilter>(packet);
   }
 
+  // From now on, until the call ends.
+  void recordVideoRequests() {
+    askedVideo.clear();
+    peers().setRetransmissionRequester(
+        [this](uint32_t, auto seqs) { askedVideo.insert(askedVideo.end(), seqs.begin(), seqs.end()); });
+  }
+
   // The first sequence of each window that the video statistics judge, less where the window before it ended: 0 where
   // none was skipped or judged twice.
   static std::vector<int> breaksBetween(const std::vector<simple_receive_stat_data>& windows) {
@@ -102,6 +109,7 @@ struct PeerManagerTest : testing::Test, TestContext {
 
   std::vector<std::string> heard;
   std::vector<simple_receive_stat_data> videoWindows;
+  std::vector<uint16_t> askedVideo;  // of any user
   sigslot::has_slots listener;
 };
 
@@ -358,16 +366,14 @@ TEST_F(PeerManagerTest, JudgesTheVideoStreamThatTakesTheOthersPlaceByItsOwnNumbe
   for (const auto& each : cases) {
     SCOPED_TRACE(each.change);
     start(R"({"rtc.channel_profile":1})");
-    std::vector<uint16_t> asked;
-    peers().setRetransmissionRequester(
-        [&asked](uint32_t, auto seqs) { asked.insert(asked.end(), seqs.begin(), seqs.end()); });
+    recordVideoRequests();
     for (uint16_t seq = kHighFrom; seq <= kLastHigh; ++seq, advance(66ms)) {
       const bool isLost = each.isAnswerLate && seq == kLostHigh;
       if (!isLost && !(each.isLastHighOvertaken && seq == kLastHigh)) video(kUser, seq);
     }
-    EXPECT_EQ(asked.empty(), !each.isAnswerLate);
+    EXPECT_EQ(askedVideo.empty(), !each.isAnswerLate);
     if (each.isAskedFor) call().switchRemoteVideoStream(kUser, kVideoStreamLow);
-    asked.clear();
+    askedVideo.clear();
     videoWindows.clear();
 
     std::vector<bool> passed;
@@ -383,7 +389,7 @@ TEST_F(PeerManagerTest, JudgesTheVideoStreamThatTakesTheOthersPlaceByItsOwnNumbe
     }
     advance(8s);
 
-    EXPECT_THAT(asked, IsEmpty());
+    EXPECT_THAT(askedVideo, IsEmpty());
     EXPECT_THAT(passed, Each(true));
     EXPECT_THAT(videoWindows, SizeIs(Gt(5)));
     EXPECT_EQ(videoWindows.empty() ? -1 : videoWindows.front().window.begin, each.judgedFrom);
@@ -396,9 +402,7 @@ TEST_F(PeerManagerTest, JudgesTheVideoStreamThatTakesTheOthersPlaceByItsOwnNumbe
 // High, then low, then high again: only the stream that arrives now is asked for and answered.
 TEST_F(PeerManagerTest, TakesTheAnswersOfAStreamThatItReceivesAgain) {
   start(R"({"rtc.channel_profile":1})");
-  std::vector<uint16_t> asked;
-  peers().setRetransmissionRequester(
-      [&asked](uint32_t, auto seqs) { asked.insert(asked.end(), seqs.begin(), seqs.end()); });
+  recordVideoRequests();
   const auto receive = [this](uint16_t from, uint8_t stream, uint16_t lost = 0) {
     for (uint16_t seq = from; seq < from + 50; ++seq, advance(66ms)) {
       if (seq != lost) video(kUser, seq, stream);
@@ -410,7 +414,7 @@ TEST_F(PeerManagerTest, TakesTheAnswersOfAStreamThatItReceivesAgain) {
   call().switchRemoteVideoStream(kUser, kVideoStreamHigh);
   receive(3100, kVideoStreamHigh, 3120);
 
-  EXPECT_THAT(asked, AllOf(SizeIs(Gt(0)), Each(3120)));
+  EXPECT_THAT(askedVideo, AllOf(SizeIs(Gt(0)), Each(3120)));
   EXPECT_TRUE(videoAnswer(kUser, 3120));
   EXPECT_FALSE(videoAnswer(kUser, 1020, kVideoStreamLow));
 }
