@@ -16,8 +16,9 @@ void VideoUserStat::Advance::see(uint32_t value) {
   if (first == 0) first = highest;
 }
 
+// The first value of the next numbering is one step on, as the next value of this one would have been.
 void VideoUserStat::Advance::beginNumbering() {
-  earlier = steps();
+  if (highest != 0) earlier = steps() + 1;
   first = highest = 0;
 }
 
